@@ -1,0 +1,100 @@
+#include "text_stream.h"
+
+#include <cstring>
+
+namespace faro {
+
+namespace {
+
+/// The bytes that stand for one "\n" on the way out.
+constexpr std::string_view kLineEnd = "\r\n";
+/// The byte that ends text input, as the console's Ctrl-Z does.
+constexpr char kCtrlZ = '\x1a';
+
+}  // namespace
+
+TextOutput::TextOutput(ByteSink& sink, bool interactive)
+    : sink_(sink), interactive_(interactive) {}
+
+void TextOutput::write(std::string_view text) {
+  // Copy the text a line at a time, putting CR LF where each "\n" stood.
+  while (!text.empty()) {
+    const std::size_t line_feed = text.find('\n');
+    if (line_feed == std::string_view::npos) {
+      append(text.data(), text.size());
+      break;
+    }
+    append(text.data(), line_feed);
+    append(kLineEnd.data(), kLineEnd.size());
+    text.remove_prefix(line_feed + 1);
+  }
+  if (interactive_) flush();
+}
+
+char* TextOutput::reserve(std::size_t size) {
+  if (kBufferSize - used_ < size) flush();
+  return buffer_.data() + used_;
+}
+
+void TextOutput::commit(const char* end) {
+  used_ = static_cast<std::size_t>(end - buffer_.data());
+  if (failed_) used_ = 0;
+}
+
+bool TextOutput::flush() {
+  if (used_ > 0 && !failed_) failed_ = !sink_.write(buffer_.data(), used_);
+  used_ = 0;
+  return !failed_;
+}
+
+void TextOutput::append(const char* data, std::size_t size) {
+  while (size > 0) {
+    if (used_ == kBufferSize) flush();
+    const std::size_t room = kBufferSize - used_;
+    const std::size_t chunk = size < room ? size : room;
+    std::memcpy(buffer_.data() + used_, data, chunk);
+    used_ += chunk;
+    data += chunk;
+    size -= chunk;
+  }
+  if (failed_) used_ = 0;
+}
+
+TextInput::TextInput(ByteSource& source, TextOutput& tied) : source_(source), tied_(tied) {}
+
+int TextInput::peek() {
+  // Skip the CRs, which text input drops, refilling as often as the source asks.
+  for (;;) {
+    if (ended_ || (pos_ == size_ && !refill())) return kEnd;
+    const char byte = buffer_[pos_];
+    if (byte == '\r') {
+      ++pos_;
+      continue;
+    }
+    if (byte == kCtrlZ) {
+      ended_ = true;
+      return kEnd;
+    }
+    return static_cast<unsigned char>(byte);
+  }
+}
+
+void TextInput::next() {
+  if (peek() != kEnd) ++pos_;
+}
+
+bool TextInput::refill() {
+  if (ended_) return false;
+  tied_.flush();
+  const std::ptrdiff_t count = source_.read(buffer_.data(), buffer_.size());
+  if (count <= 0) {
+    ended_ = true;
+    failed_ = count < 0;
+    return false;
+  }
+  pos_ = 0;
+  size_ = static_cast<std::size_t>(count);
+  return true;
+}
+
+}  // namespace faro

@@ -1,0 +1,110 @@
+// Text streams over raw byte channels: the only place where line ends are translated
+// and where output is buffered.
+#ifndef FARO_TEXT_STREAM_H_
+#define FARO_TEXT_STREAM_H_
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace faro {
+
+/// Where raw output bytes go: a file descriptor, or memory in tests.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  /// Writes all `size` bytes of `data`; returns false if any of them could not be written.
+  virtual bool write(const char* data, std::size_t size) = 0;
+};
+
+/// Where raw input bytes come from.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  /// Waits for input and reads at most `capacity` bytes of it into `buffer`.
+  /// Returns the count read, 0 at end of input, or -1 on a read error.
+  virtual std::ptrdiff_t read(char* buffer, std::size_t capacity) = 0;
+};
+
+/// A text output stream: every "\n" written goes out as CR LF.
+///
+/// An interactive stream (a console) hands each write() to its sink before returning, so
+/// every message is on the screen at once. Any other stream collects output in a buffer of
+/// its own and hands it on in large blocks, when the buffer is full or on flush().
+/// After the first failed write the stream discards everything and flush() returns false.
+class TextOutput {
+ public:
+  /// Bytes collected before they are handed to the sink.
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  TextOutput(ByteSink& sink, bool interactive);
+  TextOutput(const TextOutput&) = delete;
+  TextOutput& operator=(const TextOutput&) = delete;
+
+  /// Writes `text`, each "\n" as CR LF.
+  void write(std::string_view text);
+
+  /// Returns room for `size` bytes (at most kBufferSize) to be filled in place with text
+  /// that holds no "\n", then handed back with commit(). Nothing is flushed by this pair,
+  /// even when interactive: the caller ends the line with write().
+  char* reserve(std::size_t size);
+  /// Takes the bytes written from the pointer reserve() returned up to `end`.
+  void commit(const char* end);
+
+  /// Hands all collected output to the sink. Returns false once any write has failed.
+  bool flush();
+
+  /// Whether a write to the sink has failed.
+  bool failed() const { return failed_; }
+  /// Whether this stream is a console, decided when it was made.
+  bool interactive() const { return interactive_; }
+
+ private:
+  /// Copies raw bytes into the buffer, flushing it whenever it fills.
+  void append(const char* data, std::size_t size);
+
+  ByteSink& sink_;
+  const bool interactive_;
+  bool failed_ = false;
+  std::size_t used_ = 0;
+  std::array<char, kBufferSize> buffer_;
+};
+
+/// A text input stream: CR bytes are dropped, and a Ctrl-Z byte (1A) ends the input as end
+/// of file does. Before it waits for more input it flushes the output stream it is tied to,
+/// so a prompt is always out before its answer is awaited.
+class TextInput {
+ public:
+  /// What peek() returns once the input has ended.
+  static constexpr int kEnd = -1;
+  /// Bytes read from the source at a time.
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  TextInput(ByteSource& source, TextOutput& tied);
+  TextInput(const TextInput&) = delete;
+  TextInput& operator=(const TextInput&) = delete;
+
+  /// The next byte (0 to 255) without consuming it, or kEnd.
+  int peek();
+  /// Consumes the byte that peek() returned; does nothing at the end.
+  void next();
+
+  /// Whether the input ended through a read error rather than end of file or Ctrl-Z.
+  bool failed() const { return failed_; }
+
+ private:
+  /// Reads the next block from the source; returns false when the input has ended.
+  bool refill();
+
+  ByteSource& source_;
+  TextOutput& tied_;
+  bool ended_ = false;
+  bool failed_ = false;
+  std::size_t pos_ = 0;
+  std::size_t size_ = 0;
+  std::array<char, kBufferSize> buffer_;
+};
+
+}  // namespace faro
+
+#endif  // FARO_TEXT_STREAM_H_

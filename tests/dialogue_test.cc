@@ -1,0 +1,231 @@
+#include "dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace faro {
+namespace {
+
+using testing::from_cp932;
+using testing::MemorySink;
+using testing::MemorySource;
+
+/// What one run of the dialogue left behind, with its text decoded to UTF-8.
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+  /// What standard output held each time the dialogue waited for input.
+  std::vector<std::string> screens;
+};
+
+struct Options {
+  bool console = false;
+  std::size_t out_capacity = std::string::npos;
+  bool read_fails = false;
+};
+
+Outcome run(std::vector<std::string> input, Options options = {}) {
+  MemorySink out_sink(options.out_capacity);
+  MemorySink err_sink;
+  TextOutput out(out_sink, options.console);
+  TextOutput err(err_sink, true);
+  MemorySource source(std::move(input), &out_sink);
+  source.fail_at_end = options.read_fails;
+  TextInput in(source, out);
+  const int status = run_dialogue(in, out, err);
+  std::vector<std::string> screens;
+  for (const std::string& screen : source.screens) screens.push_back(from_cp932(screen));
+  return {status, from_cp932(out_sink.bytes), from_cp932(err_sink.bytes), screens};
+}
+
+// The messages as the person reads them.
+const std::string kCards = "カードの枚数は？";
+const std::string kShuffles = "シャッフルの回数は？";
+const std::string kBefore = "シャッフル前\r\n";
+const std::string kNotANumber = "数を半角数字で入力してください。\r\n";
+const std::string kOutOfRange = "数が範囲外です。\r\n";
+const std::string kTooMany = "カードは1000枚までです。\r\n";
+
+const std::string kEight = "   1   2   3   4   5   6   7   8\r\n";
+const std::string kEightOnce = "   1   5   2   6   3   7   4   8\r\n";
+
+TEST(Dialogue, EightCardsOneShuffle) {
+  const Outcome r = run({"8\n", "1\n"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kCards + kShuffles + kBefore + kEight + "1回目\r\n" + kEightOnce + kCards);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(Dialogue, MessagesAreTheShiftJisBytes) {
+  MemorySink out_sink;
+  MemorySink err_sink;
+  TextOutput out(out_sink, false);
+  TextOutput err(err_sink, true);
+  MemorySource source({"0 12\n"});
+  TextInput in(source, out);
+  run_dialogue(in, out, err);
+  const std::string cards = "\x83\x4A\x81\x5B\x83\x68\x82\xCC\x96\x87\x90\x94\x82\xCD\x81\x48";
+  const std::string shuffles =
+      "\x83\x56\x83\x83\x83\x62\x83\x74\x83\x8B\x82\xCC\x89\xF1\x90\x94\x82\xCD\x81\x48";
+  const std::string before = "\x83\x56\x83\x83\x83\x62\x83\x74\x83\x8B\x91\x4F\x0D\x0A";
+  std::string expected = cards + shuffles + before + "\r\n";
+  for (int n = 1; n <= 12; ++n) expected += std::to_string(n) + "\x89\xF1\x96\xDA\x0D\x0A\r\n";
+  EXPECT_EQ(out_sink.bytes, expected + cards);
+}
+
+TEST(Dialogue, BothAnswersOnOneLine) {
+  const Outcome r = run({"8 1\n"});
+  EXPECT_EQ(r.out, kCards + kShuffles + kBefore + kEight + "1回目\r\n" + kEightOnce + kCards);
+  // The shuffle count was already there: only the card count and the next cycle waited.
+  ASSERT_EQ(r.screens.size(), 2u);
+  EXPECT_EQ(r.screens[0], kCards);
+}
+
+TEST(Dialogue, EachPromptIsOutBeforeItsAnswerIsAwaited) {
+  for (const bool console : {false, true}) {
+    SCOPED_TRACE(console);
+    const Outcome r = run({"8\n", "1\n"}, {.console = console});
+    ASSERT_EQ(r.screens.size(), 3u);
+    EXPECT_EQ(r.screens[0], kCards);
+    EXPECT_EQ(r.screens[1], kCards + kShuffles);
+    EXPECT_EQ(r.screens[2], kCards + kShuffles + kBefore + kEight + "1回目\r\n" + kEightOnce + kCards);
+  }
+}
+
+TEST(Dialogue, EveryCycleStartsFromAFreshDeck) {
+  const Outcome r = run({"3 2\n", "8 1\n"});
+  EXPECT_EQ(r.out, kCards + kShuffles + kBefore + "   1   2   3\r\n" + "1回目\r\n" + "   1   3   2\r\n" +
+                       "2回目\r\n" + "   1   2   3\r\n" + kCards + kShuffles + kBefore + kEight +
+                       "1回目\r\n" + kEightOnce + kCards);
+}
+
+TEST(Dialogue, EdgeCounts) {
+  const struct {
+    std::string input;
+    std::string listings;
+  } cases[] = {
+      {"8 0\n", kBefore + kEight},
+      {"8 -5\n", kBefore + kEight},
+      {"0 2\n", kBefore + "\r\n1回目\r\n\r\n2回目\r\n\r\n"},
+      {"-3 2\n", kBefore + "\r\n1回目\r\n\r\n2回目\r\n\r\n"},
+      {"-4 1\n", kBefore + "\r\n1回目\r\n\r\n"},
+      {"1 2\n", kBefore + "   1\r\n1回目\r\n   1\r\n2回目\r\n   1\r\n"},
+      {"\n\n   \n 8\n\n\t1\n", kBefore + kEight + "1回目\r\n" + kEightOnce},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const Outcome r = run({c.input});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kCards + kShuffles + c.listings + kCards);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(Dialogue, ThousandCardsIsTheLargestDeck) {
+  const Outcome r = run({"1000 1\n"});
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find(" 9991000\r\n1回目\r\n   1 501   2 502"), std::string::npos);
+}
+
+TEST(Dialogue, RefusedAnswersAreReportedAndAskedAgain) {
+  const struct {
+    std::string input;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"abc\n8 0\n", kCards + kCards + kShuffles, kNotANumber},
+      {"\x82\x57\n8 0\n", kCards + kCards + kShuffles, kNotANumber},
+      {"- 8\n8 0\n", kCards + kCards + kShuffles, kNotANumber},
+      {"+\n8 0\n", kCards + kCards + kShuffles, kNotANumber},
+      {"2147483648 7\n8 0\n", kCards + kCards + kShuffles, kOutOfRange},
+      {"-99999999999\n8 0\n", kCards + kCards + kShuffles, kOutOfRange},
+      {"1001 2\n8 0\n", kCards + kCards + kShuffles, kTooMany},
+      {"2147483647\n8 0\n", kCards + kCards + kShuffles, kTooMany},
+      // A refused shuffle count keeps the card count already read.
+      {"8\nx\n0\n", kCards + kShuffles + kShuffles, kNotANumber},
+      {"8 9999999999\n0\n", kCards + kShuffles + kShuffles, kOutOfRange},
+      {"x\ny\n8\n\x81\x40\n0\n", kCards + kCards + kCards + kShuffles + kShuffles,
+       kNotANumber + kNotANumber + kNotANumber},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const Outcome r = run({c.input});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, c.out + kBefore + kEight + kCards);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST(Dialogue, ErrorFollowsTheOutputBeforeIt) {
+  MemorySink both;
+  TextOutput out(both, false);
+  TextOutput err(both, true);
+  MemorySource source({"x\n"});
+  TextInput in(source, out);
+  run_dialogue(in, out, err);
+  EXPECT_EQ(from_cp932(both.bytes), kCards + kNotANumber + kCards);
+}
+
+TEST(Dialogue, EndOfInputEndsTheProgramQuietly) {
+  const struct {
+    std::string input;
+    std::string out;
+  } cases[] = {
+      {"", kCards},
+      {"  \n\n", kCards},
+      {"8\n", kCards + kShuffles},
+      {"8", kCards + kShuffles},
+      {"-", kCards},
+      {"8 +", kCards + kShuffles},
+      {"\x1a" "8 1\n", kCards},
+      {"8\x1a" "1\n", kCards + kShuffles},
+      {"8 1\n\x1a", kCards + kShuffles + kBefore + kEight + "1回目\r\n" + kEightOnce + kCards},
+      {"x\n", kCards + kCards},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.input));
+    const Outcome redirected = run({c.input});
+    EXPECT_EQ(redirected.status, 0);
+    EXPECT_EQ(redirected.out, c.out);
+    // On a console the prompt's line is closed.
+    const Outcome console = run({c.input}, {.console = true});
+    EXPECT_EQ(console.status, 0);
+    EXPECT_EQ(console.out, c.out + "\r\n");
+  }
+}
+
+TEST(Dialogue, UnwritableOutputStopsAtOnce) {
+  const struct {
+    std::string input;
+    std::size_t capacity;
+    bool console;
+  } cases[] = {
+      {"8 1\n", 0, false},
+      {"8 1\n", 0, true},
+      {"1000 5\n", 100, false},
+      {"52 2147483647\n", 1 << 20, false},
+      {"52 2147483647\n", 1 << 20, true},
+      {"x\n", 20, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const Outcome r = run({c.input}, {.console = c.console, .out_capacity = c.capacity});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.ends_with("標準出力に書き込めません。\r\n")) << r.err;
+  }
+}
+
+TEST(Dialogue, UnreadableInputIsReported) {
+  const Outcome r = run({"8 1\n"}, {.read_fails = true});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kCards + kShuffles + kBefore + kEight + "1回目\r\n" + kEightOnce + kCards);
+  EXPECT_EQ(r.err, "標準入力を読み込めません。\r\n");
+}
+
+}  // namespace
+}  // namespace faro

@@ -1,0 +1,63 @@
+#include "test_support.h"
+
+#include <iconv.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace faro::testing {
+
+bool MemorySink::write(const char* data, std::size_t size) {
+  ++writes;
+  if (bytes.size() + size > capacity_) return false;
+  bytes.append(data, size);
+  return true;
+}
+
+std::ptrdiff_t MemorySource::read(char* buffer, std::size_t capacity) {
+  if (screen_ != nullptr) screens.push_back(screen_->bytes);
+  if (chunk_ == chunks_.size()) return fail_at_end ? -1 : 0;
+  const std::string& chunk = chunks_[chunk_];
+  const std::size_t count = std::min(capacity, chunk.size() - offset_);
+  chunk.copy(buffer, count, offset_);
+  offset_ += count;
+  if (offset_ == chunk.size()) {
+    ++chunk_;
+    offset_ = 0;
+  }
+  return static_cast<std::ptrdiff_t>(count);
+}
+
+std::string from_cp932(std::string_view text) {
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP932 in iconv");
+  std::string in(text);
+  std::string out(in.size() * 3 + 1, '\0');
+  char* in_at = in.data();
+  std::size_t in_left = in.size();
+  char* out_at = out.data();
+  std::size_t out_left = out.size();
+  const std::size_t result = iconv(cd, &in_at, &in_left, &out_at, &out_left);
+  iconv_close(cd);
+  if (result == static_cast<std::size_t>(-1)) throw std::runtime_error("not CP932 text");
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+std::string listing(const std::vector<int>& cards) {
+  std::string line;
+  for (const int card : cards) {
+    char field[16];
+    std::snprintf(field, sizeof field, "%4d", card);
+    line += field;
+  }
+  return line + "\r\n";
+}
+
+std::vector<int> fresh_deck(int n) {
+  std::vector<int> cards;
+  for (int card = 1; card <= n; ++card) cards.push_back(card);
+  return cards;
+}
+
+}  // namespace faro::testing

@@ -1,0 +1,61 @@
+// In-memory streams and Shift_JIS decoding for the unit tests.
+#ifndef FARO_TEST_SUPPORT_H_
+#define FARO_TEST_SUPPORT_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text_stream.h"
+
+namespace faro::testing {
+
+/// Collects everything written to it; can be told to fail once it holds `capacity` bytes.
+class MemorySink : public ByteSink {
+ public:
+  explicit MemorySink(std::size_t capacity = std::string::npos) : capacity_(capacity) {}
+  bool write(const char* data, std::size_t size) override;
+
+  /// Every byte written so far.
+  std::string bytes;
+  /// How many write calls arrived, failed ones included.
+  int writes = 0;
+
+ private:
+  std::size_t capacity_;
+};
+
+/// Serves its chunks one read at a time, as a console hands over one typed line per read;
+/// a chunk longer than the reader's buffer is served over several reads. Before each read
+/// it records what the sink held, to show what was on screen while input was awaited.
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::vector<std::string> chunks, const MemorySink* screen = nullptr)
+      : chunks_(std::move(chunks)), screen_(screen) {}
+  std::ptrdiff_t read(char* buffer, std::size_t capacity) override;
+
+  /// Makes the read after the last chunk fail instead of reporting the end.
+  bool fail_at_end = false;
+  /// What the sink held at each read, when a sink was given.
+  std::vector<std::string> screens;
+
+ private:
+  std::vector<std::string> chunks_;
+  std::size_t chunk_ = 0;
+  std::size_t offset_ = 0;
+  const MemorySink* screen_;
+};
+
+/// Decodes Shift_JIS (code page 932) text to UTF-8 with iconv; CR LF stays as it is.
+std::string from_cp932(std::string_view text);
+
+/// Formats `cards` as a listing line with snprintf's "%4d" and ends it with CR LF.
+std::string listing(const std::vector<int>& cards);
+
+/// The cards 1 to `n` in order.
+std::vector<int> fresh_deck(int n);
+
+}  // namespace faro::testing
+
+#endif  // FARO_TEST_SUPPORT_H_

@@ -1,0 +1,142 @@
+#include "text_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "test_support.h"
+
+namespace faro {
+namespace {
+
+using testing::MemorySink;
+using testing::MemorySource;
+
+TEST(TextOutput, LineFeedGoesOutAsCrLf) {
+  MemorySink sink;
+  TextOutput out(sink, false);
+  out.write("a\nb\n\nc");
+  out.write("\n");
+  ASSERT_TRUE(out.flush());
+  EXPECT_EQ(sink.bytes, "a\r\nb\r\n\r\nc\r\n");
+}
+
+TEST(TextOutput, RedirectedOutputIsHandedOnInFullBlocks) {
+  MemorySink sink;
+  TextOutput out(sink, false);
+  out.write("prompt");
+  EXPECT_EQ(sink.writes, 0);
+
+  const std::string big(TextOutput::kBufferSize * 2 + 10, 'x');
+  out.write(big);
+  EXPECT_EQ(sink.writes, 2);
+  EXPECT_EQ(sink.bytes.size(), 2 * TextOutput::kBufferSize);
+  ASSERT_TRUE(out.flush());
+  EXPECT_EQ(sink.bytes, "prompt" + big);
+}
+
+TEST(TextOutput, ConsoleOutputIsOutAfterEveryWrite) {
+  MemorySink sink;
+  TextOutput out(sink, true);
+  out.write("prompt");
+  EXPECT_EQ(sink.bytes, "prompt");
+
+  // A line filled in place is out once its line end is written.
+  char* at = out.reserve(4);
+  std::memcpy(at, "   1", 4);
+  out.commit(at + 4);
+  EXPECT_EQ(sink.bytes, "prompt");
+  out.write("\n");
+  EXPECT_EQ(sink.bytes, "prompt   1\r\n");
+}
+
+TEST(TextOutput, FailedWriteIsReportedAndNotRetried) {
+  MemorySink sink(/*capacity=*/3);
+  TextOutput out(sink, false);
+  out.write("abcdef");
+  EXPECT_FALSE(out.failed());
+  EXPECT_FALSE(out.flush());
+  EXPECT_TRUE(out.failed());
+  const int writes = sink.writes;
+  out.write(std::string(3 * TextOutput::kBufferSize, 'y'));
+  char* at = out.reserve(8);
+  out.commit(at + 8);
+  EXPECT_FALSE(out.flush());
+  EXPECT_EQ(sink.writes, writes);
+  EXPECT_EQ(sink.bytes, "");
+}
+
+/// Reads all that `in` yields.
+std::string read_all(TextInput& in) {
+  std::string bytes;
+  for (int byte = in.peek(); byte != TextInput::kEnd; byte = in.peek()) {
+    bytes += static_cast<char>(byte);
+    in.next();
+  }
+  return bytes;
+}
+
+TEST(TextInput, DropsCarriageReturnsAndStopsAtCtrlZ) {
+  const struct {
+    std::string input;
+    std::string text;
+  } cases[] = {
+      {"8\r\n1\r\n", "8\n1\n"},
+      {"\r\r\r", ""},
+      {"ab\x1a" "cd\n", "ab"},
+      {"\x1a", ""},
+      {"\x82\x57\xff\x80", "\x82\x57\xff\x80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.input));
+    MemorySink sink;
+    TextOutput out(sink, false);
+    MemorySource source({c.input});
+    TextInput in(source, out);
+    EXPECT_EQ(read_all(in), c.text);
+    EXPECT_FALSE(in.failed());
+  }
+}
+
+TEST(TextInput, EndIsFinalAndReadsNoMore) {
+  MemorySink sink;
+  TextOutput out(sink, false);
+  MemorySource source({"1\x1a", "2\n"}, &sink);
+  TextInput in(source, out);
+  EXPECT_EQ(read_all(in), "1");
+  EXPECT_EQ(in.peek(), TextInput::kEnd);
+  in.next();
+  EXPECT_EQ(in.peek(), TextInput::kEnd);
+  EXPECT_EQ(source.screens.size(), 1u);
+}
+
+TEST(TextInput, ReadErrorEndsTheInputAsAFailure) {
+  MemorySink sink;
+  TextOutput out(sink, false);
+  MemorySource source({"5\n"});
+  source.fail_at_end = true;
+  TextInput in(source, out);
+  EXPECT_EQ(read_all(in), "5\n");
+  EXPECT_TRUE(in.failed());
+}
+
+TEST(TextInput, OutputIsFlushedBeforeWaitingOnly) {
+  MemorySink sink;
+  TextOutput out(sink, false);
+  MemorySource source({"8 1\n"}, &sink);
+  TextInput in(source, out);
+  out.write("first?");
+  in.next();
+  ASSERT_EQ(source.screens.size(), 1u);
+  EXPECT_EQ(source.screens[0], "first?");
+
+  // The rest of the line is already here, so nothing waits and nothing is flushed.
+  out.write("second?");
+  in.next();
+  EXPECT_EQ(sink.bytes, "first?");
+  EXPECT_EQ(source.screens.size(), 1u);
+}
+
+}  // namespace
+}  // namespace faro
