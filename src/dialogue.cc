@@ -1,5 +1,6 @@
 #include "dialogue.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <string_view>
@@ -98,9 +99,11 @@ bool Dialogue::ask(std::string_view prompt, std::int32_t largest, std::string_vi
 }
 
 void Dialogue::write_shuffle_heading(std::int32_t number) {
-  char* start = out_.reserve(kMaxNumberWidth);
-  out_.commit(std::to_chars(start, start + kMaxNumberWidth, number).ptr);
-  out_.write(kShuffleHeadingSuffix);
+  std::array<char, kMaxNumberWidth + kShuffleHeadingSuffix.size()> heading;
+  char* const end = std::to_chars(heading.data(), heading.data() + kMaxNumberWidth, number).ptr;
+  const auto length = static_cast<std::size_t>(end - heading.data());
+  kShuffleHeadingSuffix.copy(end, kShuffleHeadingSuffix.size());
+  out_.write({heading.data(), length + kShuffleHeadingSuffix.size()});
 }
 
 void Dialogue::report(std::string_view message) {

@@ -17,16 +17,26 @@ TextOutput::TextOutput(ByteSink& sink, bool interactive)
     : sink_(sink), interactive_(interactive) {}
 
 void TextOutput::write(std::string_view text) {
-  // Copy the text a line at a time, putting CR LF where each "\n" stood.
-  while (!text.empty()) {
-    const std::size_t line_feed = text.find('\n');
-    if (line_feed == std::string_view::npos) {
-      append(text.data(), text.size());
-      break;
+  if (kBufferSize - used_ >= 2 * text.size()) {
+    // The text fits even if every byte were a "\n": copy it straight in.
+    char* at = buffer_.data() + used_;
+    for (const char byte : text) {
+      if (byte == '\n') *at++ = '\r';
+      *at++ = byte;
     }
-    append(text.data(), line_feed);
-    append(kLineEnd.data(), kLineEnd.size());
-    text.remove_prefix(line_feed + 1);
+    used_ = static_cast<std::size_t>(at - buffer_.data());
+  } else {
+    // Copy a line at a time, flushing as the buffer fills, CR LF where each "\n" stood.
+    while (!text.empty()) {
+      const std::size_t line_feed = text.find('\n');
+      if (line_feed == std::string_view::npos) {
+        append(text.data(), text.size());
+        break;
+      }
+      append(text.data(), line_feed);
+      append(kLineEnd.data(), kLineEnd.size());
+      text.remove_prefix(line_feed + 1);
+    }
   }
   if (interactive_) flush();
 }
