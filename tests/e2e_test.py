@@ -131,7 +131,6 @@ class Faults(unittest.TestCase):
         self.assertEqual(proc.wait(timeout=HANG_LIMIT), 1)
         self.assertEqual(proc.stderr.read(), sjis(WRITE_ERROR))
 
-    @unittest.skipIf(emulated(), "signals are the host's own")
     def test_reader_goes_away_with_sigpipe_default(self):
         proc = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
@@ -139,7 +138,13 @@ class Faults(unittest.TestCase):
         proc.stdin.close()
         self.assertTrue(proc.stdout.read(100000))
         proc.stdout.close()
-        self.assertEqual(proc.wait(timeout=HANG_LIMIT), -signal.SIGPIPE)
+        if emulated():
+            # Windows has no SIGPIPE: the failed write is reported as any other.
+            self.assertEqual(proc.wait(timeout=HANG_LIMIT), 1)
+            self.assertEqual(proc.stderr.read(), sjis(WRITE_ERROR))
+        else:
+            self.assertEqual(proc.wait(timeout=HANG_LIMIT), -signal.SIGPIPE)
+            self.assertEqual(proc.stderr.read(), b"")
 
     def test_long_and_odd_input_is_read_in_bounded_memory(self):
         tmp = Path(os.environ.get("TMPDIR", "/tmp"))
@@ -163,7 +168,8 @@ class Faults(unittest.TestCase):
                 self.assertEqual(err, sjis("数を半角数字で入力してください。\n" * errors))
                 self.assertEqual(out, sjis(prompts + BEFORE + EIGHT + "1回目\n" + EIGHT_ONCE
                                            + CARDS))
-                if not emulated():
+                # Under Wine the figure is Wine's; a sanitizer's shadow memory is its own.
+                if not emulated() and os.environ.get("FARO_E2E_SANITIZED") != "1":
                     self.assertLess(peak, 8 * 1024 * 1024)
 
     def test_largest_shuffle_count_ends_after_exactly_that_many(self):

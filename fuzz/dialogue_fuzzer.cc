@@ -1,0 +1,206 @@
+// Feeds arbitrary bytes to the whole dialogue as its standard input and checks what must
+// always hold of its output: it is made only of the prompts, the headings and listing lines
+// in the order of the dialogue; every listing after a shuffle is the perfect out-shuffle of
+// the one before (so a permutation of 1 ... n); every line ends in CR LF; and standard error
+// holds nothing but the program's own complaints.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dialogue.h"
+#include "messages.h"
+#include "text_stream.h"
+
+namespace {
+
+/// Output beyond this many bytes is refused, so a huge shuffle count ends the run.
+constexpr std::size_t kOutputLimit = 256 * 1024;
+
+[[noreturn]] void fail(const char* what, std::size_t at) {
+  std::fprintf(stderr, "invariant broken at output byte %zu: %s\n", at, what);
+  std::abort();
+}
+
+/// Keeps what is written until the limit, then refuses every write.
+class LimitedSink : public faro::ByteSink {
+ public:
+  explicit LimitedSink(std::size_t limit) : limit_(limit) {}
+  bool write(const char* data, std::size_t size) override {
+    if (bytes.size() + size > limit_) return false;
+    bytes.append(data, size);
+    return true;
+  }
+  std::string bytes;
+
+ private:
+  std::size_t limit_;
+};
+
+/// Hands the input over a line per read, as a console does.
+class LineSource : public faro::ByteSource {
+ public:
+  explicit LineSource(std::string_view input) : input_(input) {}
+  std::ptrdiff_t read(char* buffer, std::size_t capacity) override {
+    std::size_t count = input_.find('\n');
+    count = count == std::string_view::npos ? input_.size() : count + 1;
+    if (count > capacity) count = capacity;
+    input_.copy(buffer, count);
+    input_.remove_prefix(count);
+    return static_cast<std::ptrdiff_t>(count);
+  }
+
+ private:
+  std::string_view input_;
+};
+
+/// The message with its "\n" written as CR LF, as it appears in the output.
+std::string on_the_wire(std::string_view message) {
+  std::string wire;
+  for (const char c : message) {
+    if (c == '\n') wire += '\r';
+    wire += c;
+  }
+  return wire;
+}
+
+/// Walks the output in the order the dialogue writes it.
+class OutputChecker {
+ public:
+  OutputChecker(std::string_view out, bool truncated) : out_(out), truncated_(truncated) {}
+
+  void check() {
+    const std::string cards = on_the_wire(faro::kCardCountPrompt);
+    const std::string shuffles = on_the_wire(faro::kShuffleCountPrompt);
+    const std::string before = on_the_wire(faro::kBeforeShuffleHeading);
+    for (;;) {
+      if (!take(cards)) return finish();
+      while (take(cards)) {
+      }
+      if (!take(shuffles)) return finish();
+      while (take(shuffles)) {
+      }
+      if (!take(before)) return finish();
+      std::vector<int> deck;
+      if (!take_listing(deck)) return finish();
+      for (std::size_t i = 0; i < deck.size(); ++i) {
+        if (deck[i] != static_cast<int>(i + 1)) fail("starting order is not 1 ... n", pos_);
+      }
+      for (std::int64_t number = 1; take_heading(number); ++number) {
+        std::vector<int> next;
+        if (!take_listing(next)) return finish();
+        if (next != out_shuffled(deck)) fail("listing is not the out-shuffle of the last", pos_);
+        deck = std::move(next);
+      }
+    }
+  }
+
+ private:
+  /// The perfect out-shuffle of `deck`: the top packet, larger for an odd count, takes the
+  /// even places.
+  static std::vector<int> out_shuffled(const std::vector<int>& deck) {
+    const std::size_t top = (deck.size() + 1) / 2;
+    std::vector<int> next(deck.size());
+    for (std::size_t i = 0; i < top; ++i) next[2 * i] = deck[i];
+    for (std::size_t i = 0; top + i < deck.size(); ++i) next[2 * i + 1] = deck[top + i];
+    return next;
+  }
+
+  std::string_view rest() const { return out_.substr(pos_); }
+
+  bool take(std::string_view token) {
+    if (!rest().starts_with(token)) return false;
+    pos_ += token.size();
+    return true;
+  }
+
+  /// Takes "N回目" and its line end, if that is what comes next.
+  bool take_heading(std::int64_t number) {
+    std::string heading = std::to_string(number);
+    heading += on_the_wire(faro::kShuffleHeadingSuffix);
+    return take(heading);
+  }
+
+  /// Takes one listing line: four-character fields of cards 1 to 1000, then CR LF.
+  bool take_listing(std::vector<int>& cards) {
+    const std::size_t end = out_.find("\r\n", pos_);
+    if (end == std::string_view::npos) return false;
+    const std::string_view line = out_.substr(pos_, end - pos_);
+    if (line.size() % 4 != 0 || line.size() > 4000) fail("listing line of a bad length", pos_);
+    for (std::size_t at = 0; at < line.size(); at += 4) {
+      int card = 0;
+      bool digits = false;
+      for (const char c : line.substr(at, 4)) {
+        if (c == ' ' && !digits) continue;
+        if (c < '0' || c > '9') fail("listing field is not a right-aligned number", pos_ + at);
+        digits = true;
+        card = card * 10 + (c - '0');
+      }
+      if (!digits || card < 1 || card > 1000) fail("card out of range", pos_ + at);
+      cards.push_back(card);
+    }
+    pos_ = end + 2;
+    return true;
+  }
+
+  /// Whatever follows the last whole piece: the end, a closed prompt line on a console, or
+  /// where the output limit cut it, the start of a piece.
+  void finish() {
+    std::string_view tail = rest();
+    if (tail == "\r\n" || tail.empty()) return;
+    if (!truncated_) fail("output does not follow the dialogue", pos_);
+    if (tail.size() > faro::TextOutput::kBufferSize) fail("a whole block went astray", pos_);
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+      if (tail[i] == '\n' && (i == 0 || tail[i - 1] != '\r')) fail("bare line feed", pos_ + i);
+    }
+  }
+
+  std::string_view out_;
+  bool truncated_;
+  std::size_t pos_ = 0;
+};
+
+/// Standard error holds only whole complaints, each as the program writes it.
+void check_errors(std::string_view err) {
+  const std::string known[] = {
+      on_the_wire(faro::kNotANumberError), on_the_wire(faro::kOutOfRangeError),
+      on_the_wire(faro::kTooManyCardsError), on_the_wire(faro::kWriteError)};
+  while (!err.empty()) {
+    bool matched = false;
+    for (const std::string& message : known) {
+      if (err.starts_with(message)) {
+        err.remove_prefix(message.size());
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) fail("unknown text on standard error", 0);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  // Half the inputs run as on a console, half as into a pipe.
+  const bool console = size % 2 == 1;
+  LimitedSink out_sink(kOutputLimit);
+  LimitedSink err_sink(kOutputLimit);
+  faro::TextOutput out(out_sink, console);
+  faro::TextOutput err(err_sink, true);
+  LineSource source(input);
+  faro::TextInput in(source, out);
+
+  const int status = faro::run_dialogue(in, out, err);
+  if (status != 0 && status != 1) fail("exit status is neither 0 nor 1", 0);
+  const bool truncated = status == 1;
+  if (truncated != err_sink.bytes.ends_with(on_the_wire(faro::kWriteError))) {
+    fail("exit status 1 without the write error, or the reverse", 0);
+  }
+  OutputChecker(out_sink.bytes, truncated).check();
+  check_errors(err_sink.bytes);
+  return 0;
+}
