@@ -33,7 +33,8 @@ ctest --preset asan
 
 step "clang-tidy"
 if command -v clang-tidy >/dev/null; then
-  clang-tidy --quiet -p build src/*.cc
+  # The Windows side is checked by its own compiler; this build does not compile it.
+  clang-tidy --quiet -p build $(ls src/*.cc | grep -v _windows)
 else
   skipped "clang-tidy is not installed"
 fi

@@ -11,7 +11,7 @@ namespace faro {
 namespace {
 
 /// The most bytes handed to one _read or _write call, whose count is an unsigned int.
-constexpr std::size_t kMaxChunk = 1u << 30;
+constexpr std::size_t kMaxChunk = 1U << 30;
 
 }  // namespace
 

@@ -35,7 +35,7 @@ class ByteSource {
 class TextOutput {
  public:
   /// Bytes collected before they are handed to the sink.
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
   TextOutput(ByteSink& sink, bool interactive);
   TextOutput(const TextOutput&) = delete;
@@ -78,7 +78,7 @@ class TextInput {
   /// What peek() returns once the input has ended.
   static constexpr int kEnd = -1;
   /// Bytes read from the source at a time.
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
   TextInput(ByteSource& source, TextOutput& tied);
   TextInput(const TextInput&) = delete;
