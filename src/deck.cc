@@ -1,5 +1,6 @@
 #include "deck.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -37,56 +38,53 @@ char* put_card(char* at, std::int32_t card) {
   return at + sizeof(CardField);
 }
 
-/// Room for one listing line of `count` cards, without its line end.
-char* reserve_line(TextOutput& out, std::int32_t count) {
-  return out.reserve(static_cast<std::size_t>(count) * sizeof(CardField));
-}
-
 std::size_t index(std::int32_t i) { return static_cast<std::size_t>(i); }
+
+/// Writes the cards in play as one listing line.
+void write_listing(const Deck& deck, TextOutput& out) {
+  const auto count = index(deck.card_count);
+  char* at = out.begin_line(count * sizeof(CardField));
+  for (std::size_t i = 0; i < count; ++i) at = put_card(at, deck.deck[i]);
+  out.end_line(at);
+}
 
 }  // namespace
 
 void reset_deck(Deck& deck, std::int32_t n, TextOutput& out) {
   assert(n <= kDeckCapacity);
   deck.card_count = n < 0 ? 0 : n;
-  char* at = reserve_line(out, deck.card_count);
-  for (std::int32_t i = 0; i < deck.card_count; ++i) {
-    deck.deck[index(i)] = i + 1;
-    at = put_card(at, i + 1);
-  }
-  out.commit(at);
-  out.write("\n");
+  for (std::int32_t i = 0; i < deck.card_count; ++i) deck.deck[index(i)] = i + 1;
+  write_listing(deck, out);
   deck.half = deck.card_count / 2;
   deck.odd = deck.card_count % 2 != 0;
 }
 
 void out_shuffle(Deck& deck, TextOutput& out) {
-  const std::int32_t half = deck.half;
-  // For an odd count the middle card belongs to the top packet, so the bottom packet
-  // starts one place further down.
-  const std::int32_t bottom_start = deck.odd ? half + 1 : half;
+  // Cut: the top packet takes the top half, and for an odd count the middle card as well,
+  // at index `half`; the bottom packet takes the rest.
+  const auto half = index(deck.half);
+  const std::size_t top_size = deck.odd ? half + 1 : half;
+  const auto cards = deck.deck.begin();
+  std::copy(cards, cards + top_size, deck.top_packet.begin());
+  std::copy(cards + top_size, cards + deck.card_count, deck.bottom_packet.begin());
 
-  // Fill the packets pair by pair and write each pair as it is taken: the top packet's
-  // card, then the bottom packet's. That is already the new order of the deck.
-  char* at = reserve_line(out, deck.card_count);
-  for (std::int32_t i = 0; i < half; ++i) {
-    deck.top_packet[index(i)] = deck.deck[index(i)];
-    deck.bottom_packet[index(i)] = deck.deck[index(bottom_start + i)];
-    at = put_card(at, deck.top_packet[index(i)]);
-    at = put_card(at, deck.bottom_packet[index(i)]);
+  // Interleave the packets pair by pair, the top packet's card first so the top card stays
+  // on top, and write each pair to the listing line as it goes into place. An odd count's
+  // middle card comes last and goes to the bottom.
+  char* at = out.begin_line(index(deck.card_count) * sizeof(CardField));
+  for (std::size_t i = 0; i < half; ++i) {
+    const std::int32_t top = deck.top_packet[i];
+    const std::int32_t bottom = deck.bottom_packet[i];
+    deck.deck[2 * i] = top;
+    deck.deck[2 * i + 1] = bottom;
+    at = put_card(at, top);
+    at = put_card(at, bottom);
   }
   if (deck.odd) {
-    deck.top_packet[index(half)] = deck.deck[index(half)];
-    at = put_card(at, deck.top_packet[index(half)]);
+    deck.deck[2 * half] = deck.top_packet[half];
+    at = put_card(at, deck.top_packet[half]);
   }
-  out.commit(at);
-  out.write("\n");
-
-  for (std::int32_t i = 0; i < half; ++i) {
-    deck.deck[index(2 * i)] = deck.top_packet[index(i)];
-    deck.deck[index(2 * i + 1)] = deck.bottom_packet[index(i)];
-  }
-  if (deck.odd) deck.deck[index(2 * half)] = deck.top_packet[index(half)];
+  out.end_line(at);
 }
 
 }  // namespace faro

@@ -6,8 +6,6 @@ namespace faro {
 
 namespace {
 
-/// The bytes that stand for one "\n" on the way out.
-constexpr std::string_view kLineEnd = "\r\n";
 /// The byte that ends text input, as the console's Ctrl-Z does.
 constexpr char kCtrlZ = '\x1a';
 
@@ -34,21 +32,11 @@ void TextOutput::write(std::string_view text) {
         break;
       }
       append(text.data(), line_feed);
-      append(kLineEnd.data(), kLineEnd.size());
+      append(TextOutput::kLineEnd.data(), TextOutput::kLineEnd.size());
       text.remove_prefix(line_feed + 1);
     }
   }
   if (interactive_) flush();
-}
-
-char* TextOutput::reserve(std::size_t size) {
-  if (kBufferSize - used_ < size) flush();
-  return buffer_.data() + used_;
-}
-
-void TextOutput::commit(const char* end) {
-  used_ = static_cast<std::size_t>(end - buffer_.data());
-  if (failed_) used_ = 0;
 }
 
 bool TextOutput::flush() {

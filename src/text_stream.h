@@ -36,6 +36,8 @@ class TextOutput {
  public:
   /// Bytes collected before they are handed to the sink.
   static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
+  /// The bytes that stand for one "\n" on the way out.
+  static constexpr std::string_view kLineEnd = "\r\n";
 
   TextOutput(ByteSink& sink, bool interactive);
   TextOutput(const TextOutput&) = delete;
@@ -44,12 +46,19 @@ class TextOutput {
   /// Writes `text`, each "\n" as CR LF.
   void write(std::string_view text);
 
-  /// Returns room for `size` bytes (at most kBufferSize) to be filled in place with text
-  /// that holds no "\n", then handed back with commit(). Nothing is flushed by this pair,
-  /// even when interactive: the caller ends the line with write().
-  char* reserve(std::size_t size);
-  /// Takes the bytes written from the pointer reserve() returned up to `end`.
-  void commit(const char* end);
+  /// Returns room for a line of `size` bytes (less than kBufferSize) that holds no "\n", to
+  /// be filled in place and handed back with end_line().
+  char* begin_line(std::size_t size) {
+    if (kBufferSize - used_ < size + kLineEnd.size()) flush();
+    return buffer_.data() + used_;
+  }
+  /// Ends the line that begin_line() gave room for at `end`, with CR LF, and on a console
+  /// hands it to the sink.
+  void end_line(char* end) {
+    kLineEnd.copy(end, kLineEnd.size());
+    used_ = failed_ ? 0 : static_cast<std::size_t>(end + kLineEnd.size() - buffer_.data());
+    if (interactive_) flush();
+  }
 
   /// Hands all collected output to the sink. Returns false once any write has failed.
   bool flush();

@@ -22,6 +22,20 @@ TEST(TextOutput, LineFeedGoesOutAsCrLf) {
   EXPECT_EQ(sink.bytes, "a\r\nb\r\n\r\nc\r\n");
 }
 
+TEST(TextOutput, LineFilledInPlaceEndsInCrLf) {
+  MemorySink sink;
+  TextOutput out(sink, false);
+  out.write("x");
+  // A line that no longer fits in the buffer starts a new block.
+  const std::size_t size = TextOutput::kBufferSize - 2;
+  char* at = out.begin_line(size);
+  std::memset(at, '7', size);
+  out.end_line(at + size);
+  EXPECT_EQ(sink.bytes, "x");
+  ASSERT_TRUE(out.flush());
+  EXPECT_EQ(sink.bytes, "x" + std::string(size, '7') + "\r\n");
+}
+
 TEST(TextOutput, RedirectedOutputIsHandedOnInFullBlocks) {
   MemorySink sink;
   TextOutput out(sink, false);
@@ -42,12 +56,10 @@ TEST(TextOutput, ConsoleOutputIsOutAfterEveryWrite) {
   out.write("prompt");
   EXPECT_EQ(sink.bytes, "prompt");
 
-  // A line filled in place is out once its line end is written.
-  char* at = out.reserve(4);
+  // A line filled in place is out as soon as it is ended.
+  char* at = out.begin_line(4);
   std::memcpy(at, "   1", 4);
-  out.commit(at + 4);
-  EXPECT_EQ(sink.bytes, "prompt");
-  out.write("\n");
+  out.end_line(at + 4);
   EXPECT_EQ(sink.bytes, "prompt   1\r\n");
 }
 
@@ -60,8 +72,8 @@ TEST(TextOutput, FailedWriteIsReportedAndNotRetried) {
   EXPECT_TRUE(out.failed());
   const int writes = sink.writes;
   out.write(std::string(3 * TextOutput::kBufferSize, 'y'));
-  char* at = out.reserve(8);
-  out.commit(at + 8);
+  char* at = out.begin_line(8);
+  out.end_line(at + 8);
   EXPECT_FALSE(out.flush());
   EXPECT_EQ(sink.writes, writes);
   EXPECT_EQ(sink.bytes, "");
