@@ -50,8 +50,6 @@ step "Windows faro.exe under Wine"
 if command -v i686-w64-mingw32-g++ >/dev/null && command -v wine >/dev/null; then
   cmake --preset windows >/dev/null
   cmake --build --preset windows -j "$jobs"
-  export WINEDEBUG=-all WINEPREFIX="$PWD/build-windows/wineprefix"
-  wineboot --init >/dev/null 2>&1 || true
   ctest --preset windows
 else
   skipped "the Windows suite needs i686-w64-mingw32-g++ and wine (see README)"

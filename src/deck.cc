@@ -38,6 +38,7 @@ char* put_card(char* at, std::int32_t card) {
   return at + sizeof(CardField);
 }
 
+/// A count or position, never negative here, as an index into the storage.
 std::size_t index(std::int32_t i) { return static_cast<std::size_t>(i); }
 
 /// Writes the cards in play as one listing line.
@@ -64,7 +65,7 @@ void out_shuffle(Deck& deck, TextOutput& out) {
   // at index `half`; the bottom packet takes the rest.
   const auto half = index(deck.half);
   const std::size_t top_size = deck.odd ? half + 1 : half;
-  const auto cards = deck.deck.begin();
+  const std::int32_t* const cards = deck.deck.data();
   std::copy(cards, cards + top_size, deck.top_packet.begin());
   std::copy(cards + top_size, cards + deck.card_count, deck.bottom_packet.begin());
 
