@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds faro and runs every test suite: the optimized build, the sanitizer build, clang-tidy,
+# Builds faro and runs every test suite: the optimized build, the sanitizer build, clang-format
+# and clang-tidy,
 # a bounded fuzzing run, and the Windows build under Wine where its tools are installed.
 #
 #   FARO_FUZZ_SECONDS  how long the fuzzer runs (default 60)
@@ -31,7 +32,8 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan
 
-step "clang-tidy"
+step "clang-format and clang-tidy"
+clang-format --dry-run --Werror src/*.cc src/*.h tests/*.cc tests/*.h fuzz/*.cc bench/*.cc
 if command -v clang-tidy >/dev/null; then
   # The Windows side is checked by its own compiler; this build does not compile it.
   clang-tidy --quiet -p build $(ls src/*.cc | grep -v _windows)

@@ -11,8 +11,7 @@ constexpr char kCtrlZ = '\x1a';
 
 }  // namespace
 
-TextOutput::TextOutput(ByteSink& sink, bool interactive)
-    : sink_(sink), interactive_(interactive) {}
+TextOutput::TextOutput(ByteSink& sink, bool interactive) : sink_(sink), interactive_(interactive) {}
 
 void TextOutput::write(std::string_view text) {
   if (kBufferSize - used_ >= 2 * text.size()) {

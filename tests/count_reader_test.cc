@@ -64,13 +64,21 @@ TEST(ReadCount, FollowsTheDecimalRules) {
       {std::string("\0 5", 3), ReadStatus::kNoNumber, 0, std::string("\0 5", 3)},
       // Full-width 8 and a full-width space: Shift_JIS pairs, neither digit nor space.
       {"\x82\x57\n", ReadStatus::kNoNumber, 0, "\x82\x57\n"},
-      {"\x81\x40" "5", ReadStatus::kNoNumber, 0, "\x81\x40" "5"},
+      {"\x81\x40"
+       "5",
+       ReadStatus::kNoNumber, 0,
+       "\x81\x40"
+       "5"},
       {"", ReadStatus::kEnd, 0, ""},
       {"  \n\r\n\n", ReadStatus::kEnd, 0, ""},
       {"-", ReadStatus::kEnd, 0, ""},
-      {"\x1a" "5\n", ReadStatus::kEnd, 0, ""},
+      {"\x1a"
+       "5\n",
+       ReadStatus::kEnd, 0, ""},
       {"\n\x1a", ReadStatus::kEnd, 0, ""},
-      {"12\x1a" "34", ReadStatus::kNumber, 12, ""},
+      {"12\x1a"
+       "34",
+       ReadStatus::kNumber, 12, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.input));

@@ -79,7 +79,7 @@ struct Period {
 };
 
 TEST_F(DeckFixture, DeckComesBackAfterItsPeriod) {
-  const Period cases[] = {{1, 1}, {2, 1}, {3, 2}, {7, 3}, {8, 3},
+  const Period cases[] = {{1, 1},  {2, 1},  {3, 2},    {7, 3},    {8, 3},
                           {10, 6}, {52, 8}, {999, 36}, {1000, 36}};
   for (const Period& c : cases) {
     SCOPED_TRACE(c.n);

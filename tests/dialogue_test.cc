@@ -93,15 +93,16 @@ TEST(Dialogue, EachPromptIsOutBeforeItsAnswerIsAwaited) {
     ASSERT_EQ(r.screens.size(), 3u);
     EXPECT_EQ(r.screens[0], kCards);
     EXPECT_EQ(r.screens[1], kCards + kShuffles);
-    EXPECT_EQ(r.screens[2], kCards + kShuffles + kBefore + kEight + "1回目\r\n" + kEightOnce + kCards);
+    EXPECT_EQ(r.screens[2],
+              kCards + kShuffles + kBefore + kEight + "1回目\r\n" + kEightOnce + kCards);
   }
 }
 
 TEST(Dialogue, EveryCycleStartsFromAFreshDeck) {
   const Outcome r = run({"3 2\n", "8 1\n"});
-  EXPECT_EQ(r.out, kCards + kShuffles + kBefore + "   1   2   3\r\n" + "1回目\r\n" + "   1   3   2\r\n" +
-                       "2回目\r\n" + "   1   2   3\r\n" + kCards + kShuffles + kBefore + kEight +
-                       "1回目\r\n" + kEightOnce + kCards);
+  EXPECT_EQ(r.out, kCards + kShuffles + kBefore + "   1   2   3\r\n" + "1回目\r\n" +
+                       "   1   3   2\r\n" + "2回目\r\n" + "   1   2   3\r\n" + kCards + kShuffles +
+                       kBefore + kEight + "1回目\r\n" + kEightOnce + kCards);
 }
 
 TEST(Dialogue, EdgeCounts) {
@@ -182,8 +183,12 @@ TEST(Dialogue, EndOfInputEndsTheProgramQuietly) {
       {"8", kCards + kShuffles},
       {"-", kCards},
       {"8 +", kCards + kShuffles},
-      {"\x1a" "8 1\n", kCards},
-      {"8\x1a" "1\n", kCards + kShuffles},
+      {"\x1a"
+       "8 1\n",
+       kCards},
+      {"8\x1a"
+       "1\n",
+       kCards + kShuffles},
       {"8 1\n\x1a", kCards + kShuffles + kBefore + kEight + "1回目\r\n" + kEightOnce + kCards},
       {"x\n", kCards + kCards},
   };

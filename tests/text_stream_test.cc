@@ -96,7 +96,9 @@ TEST(TextInput, DropsCarriageReturnsAndStopsAtCtrlZ) {
   } cases[] = {
       {"8\r\n1\r\n", "8\n1\n"},
       {"\r\r\r", ""},
-      {"ab\x1a" "cd\n", "ab"},
+      {"ab\x1a"
+       "cd\n",
+       "ab"},
       {"\x1a", ""},
       {"\x82\x57\xff\x80", "\x82\x57\xff\x80"},
   };
