@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds faro and runs every test suite: the optimized build, the sanitizer build, clang-format
-# and clang-tidy,
-# a bounded fuzzing run, and the Windows build under Wine where its tools are installed.
+# and clang-tidy, a bounded fuzzing run, and the Windows build under Wine where its tools are
+# installed.
 #
 #   FARO_FUZZ_SECONDS  how long the fuzzer runs (default 60)
 #   CI=true            every suite must run: a missing tool fails instead of skipping
