@@ -1,5 +1,4 @@
 // The operating system's standard streams: the program's only contact with the system.
-// One source file a platform implements this header; the build picks which.
 #ifndef FARO_OS_IO_H_
 #define FARO_OS_IO_H_
 
@@ -31,6 +30,16 @@ class FdSource : public ByteSource {
  private:
   int fd_;
 };
+
+// The calls below are the only ones that differ between platforms: os_io_posix.cc and
+// os_io_windows.cc each implement them, and the build compiles one of the two.
+
+/// Writes some of `size` bytes to `fd`; returns the count written, or -1 with errno set.
+std::ptrdiff_t write_some(int fd, const char* data, std::size_t size);
+
+/// Reads at most `capacity` bytes from `fd`; returns the count read, 0 at the end of the
+/// input, or -1 with errno set.
+std::ptrdiff_t read_some(int fd, char* buffer, std::size_t capacity);
 
 /// Makes the standard streams pass bytes through unchanged, so that the text streams' own
 /// line-end translation is the only one.

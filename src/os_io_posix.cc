@@ -1,29 +1,15 @@
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "os_io.h"
 
 namespace faro {
 
-bool FdSink::write(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd_, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
+std::ptrdiff_t write_some(int fd, const char* data, std::size_t size) {
+  return ::write(fd, data, size);
 }
 
-std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
-  for (;;) {
-    const ssize_t count = ::read(fd_, buffer, capacity);
-    if (count >= 0 || errno != EINTR) return count;
-  }
+std::ptrdiff_t read_some(int fd, char* buffer, std::size_t capacity) {
+  return ::read(fd, buffer, capacity);
 }
 
 void use_binary_streams() {}

@@ -13,31 +13,21 @@ namespace {
 /// The most bytes handed to one _read or _write call, whose count is an unsigned int.
 constexpr std::size_t kMaxChunk = 1U << 30;
 
-}  // namespace
-
-bool FdSink::write(const char* data, std::size_t size) {
-  while (size > 0) {
-    const unsigned chunk = static_cast<unsigned>(size < kMaxChunk ? size : kMaxChunk);
-    const int written = ::_write(fd_, data, chunk);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
+unsigned chunk_of(std::size_t size) {
+  return static_cast<unsigned>(size < kMaxChunk ? size : kMaxChunk);
 }
 
-std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
-  const unsigned chunk = static_cast<unsigned>(capacity < kMaxChunk ? capacity : kMaxChunk);
-  for (;;) {
-    const int count = ::_read(fd_, buffer, chunk);
-    if (count >= 0) return count;
-    // A pipe whose writer has gone reads as a broken pipe: that is the end of the input.
-    if (errno == EPIPE) return 0;
-    if (errno != EINTR) return -1;
-  }
+}  // namespace
+
+std::ptrdiff_t write_some(int fd, const char* data, std::size_t size) {
+  return ::_write(fd, data, chunk_of(size));
+}
+
+std::ptrdiff_t read_some(int fd, char* buffer, std::size_t capacity) {
+  const int count = ::_read(fd, buffer, chunk_of(capacity));
+  // A pipe whose writer has gone reads as a broken pipe: that is the end of the input.
+  if (count < 0 && errno == EPIPE) return 0;
+  return count;
 }
 
 void use_binary_streams() {
