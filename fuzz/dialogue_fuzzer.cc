@@ -121,7 +121,8 @@ class OutputChecker {
   /// Takes "N回目" and its line end, if that is what comes next.
   bool take_heading(std::int64_t number) {
     std::string heading = std::to_string(number);
-    heading += on_the_wire(faro::kShuffleHeadingSuffix);
+    heading += faro::kShuffleHeadingWord;
+    heading += "\r\n";
     return take(heading);
   }
 

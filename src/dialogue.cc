@@ -1,6 +1,6 @@
 #include "dialogue.h"
 
-#include <array>
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string_view>
@@ -99,11 +99,9 @@ bool Dialogue::ask(std::string_view prompt, std::int32_t largest, std::string_vi
 }
 
 void Dialogue::write_shuffle_heading(std::int32_t number) {
-  std::array<char, kMaxNumberWidth + kShuffleHeadingSuffix.size()> heading;
-  char* const end = std::to_chars(heading.data(), heading.data() + kMaxNumberWidth, number).ptr;
-  const auto length = static_cast<std::size_t>(end - heading.data());
-  kShuffleHeadingSuffix.copy(end, kShuffleHeadingSuffix.size());
-  out_.write({heading.data(), length + kShuffleHeadingSuffix.size()});
+  char* const start = out_.begin_line(kMaxNumberWidth + kShuffleHeadingWord.size());
+  char* const end = std::to_chars(start, start + kMaxNumberWidth, number).ptr;
+  out_.end_line(std::copy(kShuffleHeadingWord.begin(), kShuffleHeadingWord.end(), end));
 }
 
 void Dialogue::report(std::string_view message) {

@@ -20,8 +20,8 @@ constexpr std::string_view kShuffleCountPrompt =
 constexpr std::string_view kBeforeShuffleHeading =
     "\x83\x56\x83\x83\x83\x62\x83\x74\x83\x8b\x91\x4f\n";
 
-/// 回目 (-th time): follows the shuffle's number in its heading, "%d回目".
-constexpr std::string_view kShuffleHeadingSuffix = "\x89\xf1\x96\xda\n";
+/// 回目 (-th time): follows the shuffle's number on its heading line, "%d回目".
+constexpr std::string_view kShuffleHeadingWord = "\x89\xf1\x96\xda";
 
 /// 数を半角数字で入力してください。 (Type the number in half-width digits.)
 constexpr std::string_view kNotANumberError =
