@@ -31,7 +31,7 @@ void TextOutput::write(std::string_view text) {
         break;
       }
       append(text.data(), line_feed);
-      append(TextOutput::kLineEnd.data(), TextOutput::kLineEnd.size());
+      append(kLineEnd.data(), kLineEnd.size());
       text.remove_prefix(line_feed + 1);
     }
   }
