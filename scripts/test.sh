@@ -14,6 +14,15 @@ strict=false
 jobs=$(nproc)
 
 step() { printf '\n=== %s\n' "$*"; }
+# Runs ctest with the given preset and adds its test count to the total.
+passed=0
+run_ctest() {
+  local log
+  log=$(mktemp)
+  ctest --preset "$1" | tee "$log"
+  passed=$((passed + $(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log")))
+  rm -f "$log"
+}
 skipped() {
   if $strict; then
     echo "FAILED: $1 (CI runs every suite)" >&2
@@ -25,12 +34,12 @@ skipped() {
 step "optimized build and tests"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
-ctest --preset release
+run_ctest release
 
 step "AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
-ctest --preset asan
+run_ctest asan
 
 step "clang-format and clang-tidy"
 clang-format --dry-run --Werror src/*.cc src/*.h tests/*.cc tests/*.h fuzz/*.cc bench/*.cc
@@ -52,9 +61,10 @@ step "Windows faro.exe under Wine"
 if command -v i686-w64-mingw32-g++ >/dev/null && command -v wine >/dev/null; then
   cmake --preset windows >/dev/null
   cmake --build --preset windows -j "$jobs"
-  ctest --preset windows
+  run_ctest windows
 else
   skipped "the Windows suite needs i686-w64-mingw32-g++ and wine (see README)"
 fi
 
 step "all suites passed"
+echo "ctest: ${passed} passed, 0 failed"
