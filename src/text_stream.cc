@@ -81,7 +81,6 @@ void TextInput::next() {
 }
 
 bool TextInput::refill() {
-  if (ended_) return false;
   tied_.flush();
   const std::ptrdiff_t count = source_.read(buffer_.data(), buffer_.size());
   if (count <= 0) {

@@ -102,7 +102,8 @@ class TextInput {
   bool failed() const { return failed_; }
 
  private:
-  /// Reads the next block from the source; returns false when the input has ended.
+  /// Reads the next block from the source, which peek() asks for only before the end;
+  /// returns false when the input has ended.
   bool refill();
 
   ByteSource& source_;
