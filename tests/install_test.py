@@ -6,6 +6,7 @@ Usage: install_test.py BUILD_DIR
 """
 
 import glob
+import gzip
 import os
 import shutil
 import subprocess
@@ -15,7 +16,8 @@ import unittest
 from pathlib import Path
 
 FIXTURES = Path(__file__).resolve().parent / "fixtures"
-MANUAL = Path(__file__).resolve().parent.parent / "doc" / "faro.1"
+DOC = Path(__file__).resolve().parent.parent / "doc"
+MANUAL = DOC / "faro.1"
 BUILD = Path()
 UTF8 = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
 
@@ -40,8 +42,12 @@ class Install(unittest.TestCase):
         subprocess.run(["cmake", "--install", str(BUILD), "--prefix", str(prefix)], check=True,
                        capture_output=True)
         check_runs(self, prefix / "bin" / "faro")
-        manual = prefix / "share" / "man" / "man1" / "faro.1"
-        self.assertEqual(manual.read_bytes(), MANUAL.read_bytes())
+        manual = prefix / "share" / "man" / "man1" / "faro.1.gz"
+        self.assertEqual(gzip.decompress(manual.read_bytes()), MANUAL.read_bytes())
+        doc = prefix / "share" / "doc" / "faro"
+        self.assertEqual((doc / "copyright").read_bytes(), (DOC / "copyright").read_bytes())
+        self.assertEqual(gzip.decompress((doc / "changelog.gz").read_bytes()),
+                         (DOC / "changelog").read_bytes())
 
     def test_debian_package_unpacks_and_runs(self):
         out = self.scratch / "package"
@@ -54,7 +60,13 @@ class Install(unittest.TestCase):
         root = self.scratch / "root"
         subprocess.run(["dpkg-deb", "-x", deb, str(root)], check=True)
         check_runs(self, root / "usr" / "bin" / "faro")
-        self.assertTrue((root / "usr" / "share" / "man" / "man1" / "faro.1").is_file())
+        self.assertTrue((root / "usr" / "share" / "man" / "man1" / "faro.1.gz").is_file())
+        # Debian's own checker finds nothing to report, not even a warning.
+        lint = subprocess.run(["lintian", "--fail-on", "error,warning", deb],
+                              capture_output=True, text=True, timeout=300)
+        self.assertEqual(lint.returncode, 0, lint.stdout + lint.stderr)
+        reports = [line for line in lint.stdout.splitlines() if line[:2] in ("E:", "W:")]
+        self.assertEqual(reports, [])
 
 
 class Manual(unittest.TestCase):
