@@ -7,6 +7,7 @@ SUITE is one of:
   transcripts  whole runs on piped input, compared byte for byte with tests/fixtures/
   faults       unwritable output, a reader that goes away, huge and odd input
   console      runs under a pseudo-terminal, as a person at a console would
+  slow         2147483647 shuffles of an empty deck (40 GB of output; not run by CTest)
 COMMAND runs the program: the built binary, or an emulator followed by it.
 """
 
@@ -172,20 +173,6 @@ class Faults(unittest.TestCase):
                 if not emulated() and os.environ.get("FARO_E2E_SANITIZED") != "1":
                     self.assertLess(peak, 8 * 1024 * 1024)
 
-    def test_largest_shuffle_count_ends_after_exactly_that_many(self):
-        if os.environ.get("FARO_SLOW_TESTS") != "1":
-            self.skipTest("set FARO_SLOW_TESTS=1: 2147483647 shuffles take a while")
-        proc = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        proc.stdin.write(b"0 2147483647\n")
-        proc.stdin.close()
-        # Keep only the end of the 40 GB the run writes.
-        tail = b""
-        while chunk := proc.stdout.read(1 << 20):
-            tail = (tail + chunk)[-64:]
-        self.assertEqual(proc.wait(), 0)
-        self.assertTrue(tail.endswith(sjis("2147483646回目\n\n2147483647回目\n\n" + CARDS)))
-
-
 def open_console() -> tuple[int, int]:
     """A pseudo-terminal that hands over typed lines as a console does, and passes output
     through unchanged, without echo, so what faro writes can be compared byte for byte."""
@@ -259,7 +246,22 @@ class Console(unittest.TestCase):
         self.assertEqual(self.proc.wait(timeout=HANG_LIMIT), 0)
 
 
-SUITES = {"transcripts": Transcripts, "faults": Faults, "console": Console}
+class Slow(unittest.TestCase):
+    """Left out of the normal run: it writes 40 GB."""
+
+    def test_largest_shuffle_count_ends_after_exactly_that_many(self):
+        proc = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        proc.stdin.write(b"0 2147483647\n")
+        proc.stdin.close()
+        # Keep only the end of the 40 GB the run writes.
+        tail = b""
+        while chunk := proc.stdout.read(1 << 20):
+            tail = (tail + chunk)[-64:]
+        self.assertEqual(proc.wait(), 0)
+        self.assertTrue(tail.endswith(sjis("2147483646回目\n\n2147483647回目\n\n" + CARDS)))
+
+
+SUITES = {"transcripts": Transcripts, "faults": Faults, "console": Console, "slow": Slow}
 
 
 def main() -> int:

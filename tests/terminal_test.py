@@ -3,10 +3,13 @@
 tmux session that is typed into with send-keys and read with capture-pane.
 
 Usage: terminal_test.py FARO
-Exits 77 (skipped) when tmux or luit is missing, unless CI=true.
+Before testing it checks that tmux and luit are there and that luit works: x11-utils' old
+luit dies at once under a terminal, and only Debian's luit package gives one that works.
 """
 
 import os
+import pty
+import select
 import shutil
 import subprocess
 import sys
@@ -68,13 +71,51 @@ class Terminal(unittest.TestCase):
         print("\n".join(screen[:9]))
 
 
+def luit_fault() -> str:
+    """Why luit cannot translate for the test, or "" when it works: under a terminal of its
+    own it must run a command and pass on what the command wrote."""
+    if shutil.which("luit") is None:
+        return "luit is not installed"
+    leader, follower = pty.openpty()
+    try:
+        proc = subprocess.Popen(["luit", "-encoding", "SJIS", "--", "echo", "luit-works"],
+                                stdin=follower, stdout=follower, stderr=follower,
+                                close_fds=True, env=ENV)
+    finally:
+        os.close(follower)
+    seen = b""
+    deadline = time.monotonic() + 10
+    try:
+        while b"luit-works" not in seen and time.monotonic() < deadline:
+            ready, _, _ = select.select([leader], [], [], 0.1)
+            if ready:
+                try:
+                    chunk = os.read(leader, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                seen += chunk
+        status = proc.wait(timeout=max(0.1, deadline - time.monotonic()))
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        return "luit did not end"
+    finally:
+        os.close(leader)
+    if status != 0 or b"luit-works" not in seen:
+        return f"{shutil.which('luit')} does not work (exit status {status}, wrote {seen!r})"
+    return ""
+
+
 if __name__ == "__main__":
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
     FARO = os.path.abspath(sys.argv.pop())
-    missing = [tool for tool in ("tmux", "luit") if shutil.which(tool) is None]
-    if missing:
-        print("missing: " + " ".join(missing), file=sys.stderr)
-        sys.exit(1 if os.environ.get("CI") == "true" else 77)
+    fault = "tmux is not installed" if shutil.which("tmux") is None else luit_fault()
+    if fault:
+        print(f"set-up fault: {fault}. Debian's luit and tmux packages give working ones:\n"
+              "  apt-get install luit tmux   (or: bash scripts/setup.sh)", file=sys.stderr)
+        sys.exit(1)
     unittest.main(verbosity=2)
