@@ -81,7 +81,12 @@ void TextInput::next() {
 }
 
 bool TextInput::refill() {
-  tied_.flush();
+  // Output that cannot be written ends the input too: waiting for an answer to a prompt
+  // that never reached the screen would leave the person typing to nobody.
+  if (!tied_.flush()) {
+    ended_ = true;
+    return false;
+  }
   const std::ptrdiff_t count = source_.read(buffer_.data(), buffer_.size());
   if (count <= 0) {
     ended_ = true;

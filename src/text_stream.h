@@ -81,7 +81,8 @@ class TextOutput {
 
 /// A text input stream: CR bytes are dropped, and a Ctrl-Z byte (1A) ends the input as end
 /// of file does. Before it waits for more input it flushes the output stream it is tied to,
-/// so a prompt is always out before its answer is awaited.
+/// so a prompt is always out before its answer is awaited; if that output cannot be
+/// written, the input ends there without waiting.
 class TextInput {
  public:
   /// What peek() returns once the input has ended.
