@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "count_reader.h"
@@ -21,7 +22,8 @@ constexpr std::size_t kMaxNumberWidth = 11;
 /// One run of the dialogue with its counters and the deck, which live as long as it does.
 class Dialogue {
  public:
-  Dialogue(TextInput& in, TextOutput& out, TextOutput& err) : in_(in), out_(out), err_(err) {}
+  Dialogue(TextInput& in, TextOutput& out, TextOutput& err, Deck& deck)
+      : in_(in), out_(out), err_(err), deck_(deck) {}
 
   /// Runs cycle after cycle until the input ends or a stream fails; returns the exit status.
   int run();
@@ -43,7 +45,7 @@ class Dialogue {
   TextInput& in_;
   TextOutput& out_;
   TextOutput& err_;
-  Deck deck_;
+  Deck& deck_;
   std::int32_t card_count_ = 0;
   std::int32_t shuffle_count_ = 0;
   std::int32_t shuffle_number_ = 0;
@@ -127,7 +129,9 @@ int Dialogue::stop() {
 }  // namespace
 
 int run_dialogue(TextInput& in, TextOutput& out, TextOutput& err) {
-  return Dialogue(in, out, err).run();
+  // The deck is allocated once, off the stack, and reused by every cycle.
+  const auto deck = std::make_unique<Deck>();
+  return Dialogue(in, out, err, *deck).run();
 }
 
 }  // namespace faro

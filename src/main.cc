@@ -2,12 +2,14 @@
 #include "os_io.h"
 
 int main() {
+  // The streams hold their buffers, far larger than a small stack: keep them in static
+  // storage, made once before the dialogue starts.
   faro::use_binary_streams();
-  faro::FdSource stdin_source(faro::kStdin);
-  faro::FdSink stdout_sink(faro::kStdout);
-  faro::FdSink stderr_sink(faro::kStderr);
-  faro::TextOutput out(stdout_sink, faro::is_console(faro::kStdout));
-  faro::TextOutput err(stderr_sink, /*interactive=*/true);
-  faro::TextInput in(stdin_source, out);
+  static faro::FdSource stdin_source(faro::kStdin);
+  static faro::FdSink stdout_sink(faro::kStdout);
+  static faro::FdSink stderr_sink(faro::kStderr);
+  static faro::TextOutput out(stdout_sink, faro::is_console(faro::kStdout));
+  static faro::TextOutput err(stderr_sink, /*interactive=*/true);
+  static faro::TextInput in(stdin_source, out);
   return faro::run_dialogue(in, out, err);
 }
