@@ -37,7 +37,8 @@ Outcome run(std::vector<std::string> input, Options options = {}) {
   MemorySource source(std::move(input), &out_sink);
   source.fail_at_end = options.read_fails;
   TextInput in(source, out);
-  const int status = run_dialogue(in, out, err);
+  int status = -1;
+  testing::within_deadline("run_dialogue", [&] { status = run_dialogue(in, out, err); });
   std::vector<std::string> screens;
   for (const std::string& screen : source.screens) screens.push_back(from_cp932(screen));
   return {status, from_cp932(out_sink.bytes), from_cp932(err_sink.bytes), screens};
@@ -163,13 +164,15 @@ TEST(Dialogue, RefusedAnswersAreReportedAndAskedAgain) {
 }
 
 TEST(Dialogue, ErrorFollowsTheOutputBeforeIt) {
+  // The shuffle prompt is written without a wait for input before the "x" is refused, so
+  // only the flush before the message puts it first.
   MemorySink both;
   TextOutput out(both, false);
   TextOutput err(both, true);
-  MemorySource source({"x\n"});
+  MemorySource source({"8 x\n"});
   TextInput in(source, out);
   run_dialogue(in, out, err);
-  EXPECT_EQ(from_cp932(both.bytes), kCards + kNotANumber + kCards);
+  EXPECT_EQ(from_cp932(both.bytes), kCards + kShuffles + kNotANumber + kShuffles);
 }
 
 TEST(Dialogue, EndOfInputEndsTheProgramQuietly) {

@@ -7,10 +7,12 @@ SUITE is one of:
   transcripts  whole runs on piped input, compared byte for byte with tests/fixtures/
   faults       unwritable output, a reader that goes away, huge and odd input
   console      runs under a pseudo-terminal, as a person at a console would
+  streams      non-blocking descriptors, output that fails while input is silent, a small stack
   slow         2147483647 shuffles of an empty deck (40 GB of output; not run by CTest)
 COMMAND runs the program: the built binary, or an emulator followed by it.
 """
 
+import fcntl
 import os
 import pty
 import resource
@@ -38,6 +40,7 @@ CARDS = "カードの枚数は？"
 SHUFFLES = "シャッフルの回数は？"
 BEFORE = "シャッフル前\n"
 WRITE_ERROR = "標準出力に書き込めません。\n"
+NOT_A_NUMBER = "数を半角数字で入力してください。\n"
 EIGHT = "   1   2   3   4   5   6   7   8\n"
 EIGHT_ONCE = "   1   5   2   6   3   7   4   8\n"
 
@@ -49,6 +52,21 @@ def emulated() -> bool:
 def run(stdin: bytes, args=(), **kwargs) -> subprocess.CompletedProcess:
     return subprocess.run(COMMAND + list(args), input=stdin, capture_output=True,
                           timeout=HANG_LIMIT, **kwargs)
+
+
+def start(test: unittest.TestCase, **kwargs) -> subprocess.Popen:
+    """Starts faro; whatever way the test ends, a faro still running is killed."""
+    proc = subprocess.Popen(COMMAND, **kwargs)
+
+    def stop():
+        if proc.poll() is None:
+            proc.kill()
+        proc.wait()
+        for stream in (proc.stdin, proc.stdout, proc.stderr):
+            if stream is not None:
+                stream.close()
+    test.addCleanup(stop)
+    return proc
 
 
 def run_measured(stdin_path: Path) -> tuple[int, bytes, bytes, int]:
@@ -114,16 +132,16 @@ class Transcripts(unittest.TestCase):
 
 class Faults(unittest.TestCase):
     def test_full_disk(self):
+        # The refused answer must not be reached: the prompt before it could not be written.
         with open("/dev/full", "wb") as full:
-            result = subprocess.run(COMMAND, input=b"1000 100\n", stdout=full,
+            result = subprocess.run(COMMAND, input=b"x\n1000 100\n", stdout=full,
                                     stderr=subprocess.PIPE, timeout=HANG_LIMIT)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr, sjis(WRITE_ERROR))
 
     def test_reader_goes_away_with_sigpipe_ignored(self):
-        proc = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE,
-                                preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+        proc = start(self, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                     preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
         proc.stdin.write(b"1000 2147483647\n")
         proc.stdin.close()
         self.assertTrue(proc.stdout.read(100000))
@@ -133,8 +151,7 @@ class Faults(unittest.TestCase):
         self.assertEqual(proc.stderr.read(), sjis(WRITE_ERROR))
 
     def test_reader_goes_away_with_sigpipe_default(self):
-        proc = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE)
+        proc = start(self, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         proc.stdin.write(b"1000 2147483647\n")
         proc.stdin.close()
         self.assertTrue(proc.stdout.read(100000))
@@ -190,9 +207,11 @@ def read_until(fd: int, expected: bytes, limit: float = HANG_LIMIT) -> bytes:
     seen = b""
     deadline = time.monotonic() + limit
     while expected not in seen:
-        ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
-        if not ready:
-            raise AssertionError(f"waited for {expected!r}, got {seen!r}")
+        # The deadline holds even while output keeps arriving that is not the one awaited.
+        left = deadline - time.monotonic()
+        ready, _, _ = select.select([fd], [], [], max(0.0, left))
+        if not ready or left <= 0:
+            raise AssertionError(f"waited for {expected!r}, got {seen[-2000:]!r}")
         try:
             chunk = os.read(fd, 65536)
         except OSError:
@@ -245,12 +264,175 @@ class Console(unittest.TestCase):
         self.assertEqual(read_until(self.leader, b"\r\n"), b"\r\n")
         self.assertEqual(self.proc.wait(timeout=HANG_LIMIT), 0)
 
+def out_shuffled(deck: list[int]) -> list[int]:
+    """The perfect out-shuffle of `deck`: its top half, the larger one for an odd count,
+    takes the even places."""
+    top = (len(deck) + 1) // 2
+    shuffled = [0] * len(deck)
+    shuffled[0::2] = deck[:top]
+    shuffled[1::2] = deck[top:]
+    return shuffled
+
+
+def transcript(cards: int, shuffles: int) -> bytes:
+    """All that faro writes for the answers `cards` and `shuffles` and then the end of input."""
+    deck = list(range(1, cards + 1))
+    text = CARDS + SHUFFLES + BEFORE + "".join(f"{card:4d}" for card in deck) + "\n"
+    for number in range(1, shuffles + 1):
+        deck = out_shuffled(deck)
+        text += f"{number}回目\n" + "".join(f"{card:4d}" for card in deck) + "\n"
+    return sjis(text + CARDS)
+
+
+def drain(fd: int, limit: float = HANG_LIMIT) -> bytes:
+    """Reads `fd` until its writers have all gone, within `limit` seconds."""
+    seen = b""
+    deadline = time.monotonic() + limit
+    while True:
+        left = deadline - time.monotonic()
+        ready, _, _ = select.select([fd], [], [], max(0.0, left))
+        if left <= 0 or not ready:
+            raise AssertionError(f"output did not end; got {len(seen)} bytes")
+        try:
+            chunk = os.read(fd, 1 << 20)
+        except BlockingIOError:
+            continue
+        except OSError:
+            return seen
+        if not chunk:
+            return seen
+        seen += chunk
+
+
+def non_blocking(fd: int) -> int:
+    fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) | os.O_NONBLOCK)
+    return fd
+
+
+# How long a late writer or a stalled reader keeps faro waiting.
+STALL = 0.5
+# A status and a message that stand for a failure must come within this many seconds.
+PROMPT_FAILURE_LIMIT = 10
+
+
+class Streams(unittest.TestCase):
+    """One table of stream conditions. Each row gives what faro's standard input and output
+    are, and checks the exit status, standard error, and that standard output is an exact
+    prefix of the whole transcript (all of it where the row says so)."""
+
+    def test_stream_conditions(self):
+        rows = [
+            # name, runner, status, standard error, transcript, whole transcript
+            ("non-blocking stdin, input late", self.late_input_on_non_blocking_pipe, 0, "",
+             transcript(8, 1), True),
+            ("non-blocking stdout, reader stalls", self.stalled_reader_on_non_blocking_pipe, 0,
+             "", transcript(1000, 1000), True),
+            ("non-blocking pty for both ends", self.non_blocking_pty, 0, "",
+             transcript(1000, 30) + b"\r\n", True),
+            ("stdout /dev/full, stdin silent", self.full_disk_while_input_is_silent, 1,
+             WRITE_ERROR, transcript(8, 1), False),
+            ("stdout pipe broken, SIGPIPE ignored, stdin silent",
+             self.broken_pipe_while_input_is_silent, 1, WRITE_ERROR, transcript(8, 1), False),
+            ("64 KiB stack", self.small_stack, 0, "", transcript(8, 1), True),
+            ("lone - at the end", lambda: self.piped(b"-"), 0, "", sjis(CARDS), True),
+            ("lone + at the end", lambda: self.piped(b"+"), 0, "", sjis(CARDS), True),
+            ("8, lone - at the end", lambda: self.piped(b"8 -"), 0, "", sjis(CARDS + SHUFFLES),
+             True),
+            ("lone - before a line feed", lambda: self.piped(b"-\n"), 0, NOT_A_NUMBER,
+             sjis(CARDS + CARDS), True),
+            ("lone + before a line feed", lambda: self.piped(b"+\n8 1\n"), 0, NOT_A_NUMBER,
+             sjis(CARDS) + transcript(8, 1), True),
+        ]
+        for name, runner, status, err, expected, whole in rows:
+            with self.subTest(name):
+                got_status, out, got_err = runner()
+                self.assertEqual(got_status, status)
+                self.assertEqual(got_err, sjis(err))
+                if whole:
+                    self.assertEqual(out, expected)
+                else:
+                    self.assertEqual(out, expected[:len(out)])
+
+    def piped(self, stdin: bytes) -> tuple[int, bytes, bytes]:
+        result = run(stdin)
+        return result.returncode, result.stdout, result.stderr
+
+    def finish(self, proc: subprocess.Popen, out: bytes) -> tuple[int, bytes, bytes]:
+        status = proc.wait(timeout=HANG_LIMIT)
+        return status, out, proc.stderr.read()
+
+    def late_input_on_non_blocking_pipe(self):
+        read_end, write_end = os.pipe()
+        non_blocking(read_end)
+        proc = start(self, stdin=read_end, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        os.close(read_end)
+        time.sleep(STALL)
+        self.assertIsNone(proc.poll(), "faro did not wait for its input")
+        os.write(write_end, b"8 1\n")
+        os.close(write_end)
+        return self.finish(proc, proc.stdout.read())
+
+    def stalled_reader_on_non_blocking_pipe(self):
+        read_end, write_end = os.pipe()
+        non_blocking(write_end)
+        proc = start(self, stdin=subprocess.PIPE, stdout=write_end, stderr=subprocess.PIPE)
+        os.close(write_end)
+        proc.stdin.write(b"1000 1000\n")
+        proc.stdin.close()
+        time.sleep(STALL)
+        try:
+            out = drain(read_end)
+        finally:
+            os.close(read_end)
+        return self.finish(proc, out)
+
+    def non_blocking_pty(self):
+        leader, follower = open_console()
+        self.addCleanup(os.close, leader)
+        non_blocking(follower)
+        proc = start(self, stdin=follower, stdout=follower, stderr=subprocess.PIPE,
+                     env=dict(os.environ, LC_ALL="C"))
+        os.close(follower)
+        out = read_until(leader, sjis(CARDS))
+        time.sleep(STALL)
+        os.write(leader, b"1000 30\n")
+        # Stall while faro writes far more than the terminal holds.
+        time.sleep(STALL)
+        out += read_until(leader, transcript(1000, 30)[-200:])
+        os.write(leader, bytes([termios.tcgetattr(leader)[6][termios.VEOF][0]]))
+        return self.finish(proc, out + drain(leader))
+
+    def full_disk_while_input_is_silent(self):
+        return self.failing_output_while_input_is_silent(open("/dev/full", "wb"))
+
+    def broken_pipe_while_input_is_silent(self):
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        return self.failing_output_while_input_is_silent(os.fdopen(write_end, "wb"))
+
+    def failing_output_while_input_is_silent(self, stdout):
+        """Standard input stays open and sends nothing: faro must not wait for it."""
+        read_end, write_end = os.pipe()
+        self.addCleanup(os.close, write_end)
+        with stdout:
+            proc = start(self, stdin=read_end, stdout=stdout, stderr=subprocess.PIPE,
+                         preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+        os.close(read_end)
+        status = proc.wait(timeout=PROMPT_FAILURE_LIMIT)
+        return status, b"", proc.stderr.read()
+
+    def small_stack(self):
+        def limit_stack():
+            resource.setrlimit(resource.RLIMIT_STACK, (64 * 1024, 64 * 1024))
+        result = run(b"8 1\n", preexec_fn=limit_stack)
+        return result.returncode, result.stdout, result.stderr
+
 
 class Slow(unittest.TestCase):
     """Left out of the normal run: it writes 40 GB."""
 
     def test_largest_shuffle_count_ends_after_exactly_that_many(self):
-        proc = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        proc = start(self, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         proc.stdin.write(b"0 2147483647\n")
         proc.stdin.close()
         # Keep only the end of the 40 GB the run writes.
@@ -261,7 +443,8 @@ class Slow(unittest.TestCase):
         self.assertTrue(tail.endswith(sjis("2147483646回目\n\n2147483647回目\n\n" + CARDS)))
 
 
-SUITES = {"transcripts": Transcripts, "faults": Faults, "console": Console, "slow": Slow}
+SUITES = {"transcripts": Transcripts, "faults": Faults, "console": Console, "streams": Streams,
+          "slow": Slow}
 
 
 def main() -> int:

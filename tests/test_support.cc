@@ -3,7 +3,10 @@
 #include <iconv.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <stdexcept>
+#include <thread>
 
 namespace faro::testing {
 
@@ -26,6 +29,20 @@ std::ptrdiff_t MemorySource::read(char* buffer, std::size_t capacity) {
     offset_ = 0;
   }
   return static_cast<std::ptrdiff_t>(count);
+}
+
+void within_deadline(const char* what, const std::function<void()>& work,
+                     std::chrono::seconds limit) {
+  std::packaged_task<void()> task(work);
+  std::future<void> done = task.get_future();
+  std::thread runner(std::move(task));
+  if (done.wait_for(limit) != std::future_status::ready) {
+    std::fprintf(stderr, "%s: still running after %lld s\n", what,
+                 static_cast<long long>(limit.count()));
+    std::abort();
+  }
+  runner.join();
+  done.get();
 }
 
 std::string from_cp932(std::string_view text) {

@@ -2,7 +2,9 @@
 #ifndef FARO_TEST_SUPPORT_H_
 #define FARO_TEST_SUPPORT_H_
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +48,12 @@ class MemorySource : public ByteSource {
   std::size_t offset_ = 0;
   const MemorySink* screen_;
 };
+
+/// Runs `work` and waits for it at most `limit`; if it has not finished by then, reports
+/// `what` and aborts the whole test program, so a run that never ends fails fast instead of
+/// hanging the test run.
+void within_deadline(const char* what, const std::function<void()>& work,
+                     std::chrono::seconds limit = std::chrono::seconds(30));
 
 /// Decodes Shift_JIS (code page 932) text to UTF-8 with iconv; CR LF stays as it is.
 std::string from_cp932(std::string_view text);

@@ -79,12 +79,16 @@ TEST(TextOutput, FailedWriteIsReportedAndNotRetried) {
   EXPECT_EQ(sink.bytes, "");
 }
 
-/// Reads all that `in` yields.
+/// Reads all that `in` yields; a stream that never ends fails after a megabyte.
 std::string read_all(TextInput& in) {
   std::string bytes;
   for (int byte = in.peek(); byte != TextInput::kEnd; byte = in.peek()) {
     bytes += static_cast<char>(byte);
     in.next();
+    if (bytes.size() > (1U << 20)) {
+      ADD_FAILURE() << "the input does not end";
+      break;
+    }
   }
   return bytes;
 }
@@ -133,6 +137,18 @@ TEST(TextInput, ReadErrorEndsTheInputAsAFailure) {
   TextInput in(source, out);
   EXPECT_EQ(read_all(in), "5\n");
   EXPECT_TRUE(in.failed());
+}
+
+TEST(TextInput, UnwritableOutputEndsTheInputWithoutWaiting) {
+  MemorySink sink(/*capacity=*/0);
+  TextOutput out(sink, false);
+  MemorySource source({"8 1\n"}, &sink);
+  TextInput in(source, out);
+  out.write("prompt?");
+  EXPECT_EQ(in.peek(), TextInput::kEnd);
+  EXPECT_TRUE(source.screens.empty());
+  EXPECT_TRUE(out.failed());
+  EXPECT_FALSE(in.failed());
 }
 
 TEST(TextInput, OutputIsFlushedBeforeWaitingOnly) {
