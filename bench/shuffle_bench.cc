@@ -21,8 +21,10 @@ void BM_OutShuffle(benchmark::State& state) {
   NullSink sink;
   faro::TextOutput out(sink, false);
   faro::Deck deck;
-  faro::reset_deck(deck, static_cast<std::int32_t>(state.range(0)), out);
-  for (auto _ : state) faro::out_shuffle(deck, out);
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  const std::size_t size = faro::listing_size(n);
+  out.end_line(faro::reset_deck(deck, n, out.begin_line(size)));
+  for (auto _ : state) out.end_line(faro::out_shuffle(deck, out.begin_line(size)));
   out.flush();
   state.SetBytesProcessed(static_cast<std::int64_t>(sink.bytes));
 }

@@ -3,9 +3,9 @@
 #define FARO_DECK_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-
-#include "text_stream.h"
+#include <span>
 
 namespace faro {
 
@@ -14,14 +14,20 @@ constexpr std::int32_t kDeckCapacity = 1000;
 /// The most cards a packet holds: half the deck.
 constexpr std::int32_t kPacketCapacity = kDeckCapacity / 2;
 
+/// One card, kept as the four characters of its listing field ("%4d" of its number) in one
+/// 32-bit word: the field names the card, a listing line is a copy of the deck, and a
+/// shuffle moves whole words.
+using Card = std::uint32_t;
+
+/// The card that bears `number`, 1 to kDeckCapacity.
+Card card(std::int32_t number);
+/// The number that `card` bears.
+std::int32_t card_number(Card card);
+
 /// The working storage of the deck, made once and reused by every cycle of the dialogue.
 struct Deck {
   /// The cards, top card first; only the first `card_count` are in play.
-  std::array<std::int32_t, kDeckCapacity> deck{};
-  /// During a shuffle, the top half of the deck, and for an odd count the middle card too.
-  std::array<std::int32_t, kPacketCapacity> top_packet{};
-  /// During a shuffle, the bottom half of the deck.
-  std::array<std::int32_t, kPacketCapacity> bottom_packet{};
+  std::array<Card, kDeckCapacity> deck{};
   /// The cards in play this cycle, 0 to kDeckCapacity.
   std::int32_t card_count = 0;
   /// `card_count` divided by 2, rounded down.
@@ -30,15 +36,25 @@ struct Deck {
   bool odd = false;
 };
 
-/// Sets the deck to its starting order 1, 2, ..., n and writes that order as one listing
-/// line: each card as "%4d", then "\n". A negative `n` means an empty deck, as 0 does.
-/// `n` must not exceed kDeckCapacity.
-void reset_deck(Deck& deck, std::int32_t n, TextOutput& out);
+/// The top packet of a cut: the top half of the deck, and for an odd count the middle card
+/// too, at index `half`. A view into the deck.
+std::span<const Card> top_packet(const Deck& deck);
+/// The bottom packet of a cut: the rest of the deck. A view into the deck.
+std::span<const Card> bottom_packet(const Deck& deck);
 
-/// Performs one perfect out-shuffle: cuts the deck into a top packet (the larger one for an
-/// odd count) and a bottom packet and interleaves them, top card first. Writes the new order
-/// as one listing line.
-void out_shuffle(Deck& deck, TextOutput& out);
+/// The bytes of the listing line of `n` cards, without its line end.
+std::size_t listing_size(std::int32_t n);
+
+/// Sets the deck to its starting order 1, 2, ..., n and writes that order at `line` as a
+/// listing line without its line end: each card as "%4d". A negative `n` means an empty
+/// deck, as 0 does; `n` must not exceed kDeckCapacity. `line` has room for listing_size(n)
+/// bytes. Returns the end of what was written.
+char* reset_deck(Deck& deck, std::int32_t n, char* line);
+
+/// Performs one perfect out-shuffle: interleaves the top packet (the larger one for an odd
+/// count) with the bottom packet, top card first. Writes the new order at `line` as
+/// reset_deck() does, and returns the end of what was written.
+char* out_shuffle(Deck& deck, char* line);
 
 }  // namespace faro
 

@@ -1,12 +1,12 @@
 #include "dialogue.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "count_reader.h"
+#include "decimal_counter.h"
 #include "deck.h"
 #include "messages.h"
 
@@ -14,12 +14,7 @@ namespace faro {
 
 namespace {
 
-/// The largest count that any answer may give.
-constexpr std::int32_t kAnyCount = INT32_MAX;
-/// Characters of the longest 32-bit number in decimal, "-2147483648".
-constexpr std::size_t kMaxNumberWidth = 11;
-
-/// One run of the dialogue with its counters and the deck, which live as long as it does.
+/// One run of the dialogue over its streams and the deck that every cycle reuses.
 class Dialogue {
  public:
   Dialogue(TextInput& in, TextOutput& out, TextOutput& err, Deck& deck)
@@ -29,81 +24,98 @@ class Dialogue {
   int run();
 
  private:
-  /// Writes `prompt` and reads a count into `count` until an answer of at most `largest`
-  /// arrives; a refused answer is reported with the rest of its line discarded, and the
-  /// prompt comes again. Returns false, with `count` untouched, if the input ends or the
-  /// output fails first.
-  bool ask(std::string_view prompt, std::int32_t largest, std::string_view too_large,
-           std::int32_t& count);
-  /// Writes the heading of shuffle `number`: the number in decimal, then "回目".
-  void write_shuffle_heading(std::int32_t number);
+  /// Writes `prompt` and reads answers until one is a number in the 32-bit signed range;
+  /// a refused answer is reported, the rest of its line discarded, and the prompt comes
+  /// again. Returns no count if the input ends or the output fails first.
+  std::optional<std::int32_t> ask(std::string_view prompt);
+  /// Asks for the card count until an answer of at most kDeckCapacity arrives.
+  std::optional<std::int32_t> ask_card_count();
+  /// Lists the starting order of `card_count` cards, then performs `shuffle_count`
+  /// out-shuffles, each under its heading with its listing. Returns false as soon as the
+  /// output fails.
+  bool list_shuffles(std::int32_t card_count, std::int32_t shuffle_count);
+  /// Writes the heading of the shuffle whose number `number` holds: "%d回目".
+  void write_shuffle_heading(const DecimalCounter& number);
+  /// Reports a refused answer and discards the rest of its line.
+  void refuse(std::string_view message);
   /// Writes `message` to the error stream, after all output written so far.
   void report(std::string_view message);
-  /// Ends the dialogue and returns the exit status for the way it ended.
-  int stop();
+  /// Ends the dialogue, whether the input ended or a stream failed: closes the prompt's
+  /// line on a console, writes out what is left, reports a stream that failed, and returns
+  /// the exit status, 0 or 1.
+  int finish();
 
   TextInput& in_;
   TextOutput& out_;
   TextOutput& err_;
   Deck& deck_;
-  std::int32_t card_count_ = 0;
-  std::int32_t shuffle_count_ = 0;
-  std::int32_t shuffle_number_ = 0;
 };
 
 int Dialogue::run() {
   for (;;) {
-    if (!ask(kCardCountPrompt, kDeckCapacity, kTooManyCardsError, card_count_)) return stop();
-    if (!ask(kShuffleCountPrompt, kAnyCount, {}, shuffle_count_)) return stop();
-
-    out_.write(kBeforeShuffleHeading);
-    reset_deck(deck_, card_count_, out_);
-
-    // Count up to the shuffle count without ever stepping past it, so that even the
-    // largest count ends after exactly that many shuffles.
-    if (shuffle_count_ > 0) {
-      shuffle_number_ = 0;
-      do {
-        ++shuffle_number_;
-        write_shuffle_heading(shuffle_number_);
-        out_shuffle(deck_, out_);
-        if (out_.failed()) return stop();
-      } while (shuffle_number_ < shuffle_count_);
-    }
+    const std::optional<std::int32_t> card_count = ask_card_count();
+    if (!card_count) return finish();
+    const std::optional<std::int32_t> shuffle_count = ask(kShuffleCountPrompt);
+    if (!shuffle_count) return finish();
+    if (!list_shuffles(*card_count, *shuffle_count)) return finish();
   }
 }
 
-bool Dialogue::ask(std::string_view prompt, std::int32_t largest, std::string_view too_large,
-                   std::int32_t& count) {
+std::optional<std::int32_t> Dialogue::ask(std::string_view prompt) {
   for (;;) {
     out_.write(prompt);
     const ReadResult answer = read_count(in_);
-    if (out_.failed()) return false;
+    if (out_.failed()) return std::nullopt;
     switch (answer.status) {
       case ReadStatus::kEnd:
-        return false;
+        return std::nullopt;
       case ReadStatus::kNumber:
-        if (answer.value <= largest) {
-          count = answer.value;
-          return true;
-        }
-        report(too_large);
-        break;
+        return answer.value;
       case ReadStatus::kNoNumber:
-        report(kNotANumberError);
+        refuse(kNotANumberError);
         break;
       case ReadStatus::kOutOfRange:
-        report(kOutOfRangeError);
+        refuse(kOutOfRangeError);
         break;
     }
-    discard_line(in_);
   }
 }
 
-void Dialogue::write_shuffle_heading(std::int32_t number) {
-  char* const start = out_.begin_line(kMaxNumberWidth + kShuffleHeadingWord.size());
-  char* const end = std::to_chars(start, start + kMaxNumberWidth, number).ptr;
-  out_.end_line(std::copy(kShuffleHeadingWord.begin(), kShuffleHeadingWord.end(), end));
+std::optional<std::int32_t> Dialogue::ask_card_count() {
+  for (;;) {
+    const std::optional<std::int32_t> count = ask(kCardCountPrompt);
+    if (!count || *count <= kDeckCapacity) return count;
+    refuse(kTooManyCardsError);
+  }
+}
+
+bool Dialogue::list_shuffles(std::int32_t card_count, std::int32_t shuffle_count) {
+  const std::size_t listing = listing_size(card_count);
+  out_.write(kBeforeShuffleHeading);
+  out_.end_line(reset_deck(deck_, card_count, out_.begin_line(listing)));
+
+  // `done` stays below the shuffle count, so even the largest count ends after exactly
+  // that many shuffles without overflowing. The heading's number steps up after its line
+  // is written, so the next copy of it reads digits written long before.
+  DecimalCounter shuffle_number(1);
+  for (std::int32_t done = 0; done < shuffle_count; ++done) {
+    write_shuffle_heading(shuffle_number);
+    shuffle_number.increment();
+    out_.end_line(out_shuffle(deck_, out_.begin_line(listing)));
+    if (out_.failed()) return false;
+  }
+  return true;
+}
+
+void Dialogue::write_shuffle_heading(const DecimalCounter& number) {
+  char* const end =
+      number.write(out_.begin_line(DecimalCounter::kMaxDigits + kShuffleHeadingWord.size()));
+  out_.end_line(end + kShuffleHeadingWord.copy(end, kShuffleHeadingWord.size()));
+}
+
+void Dialogue::refuse(std::string_view message) {
+  report(message);
+  discard_line(in_);
 }
 
 void Dialogue::report(std::string_view message) {
@@ -112,8 +124,8 @@ void Dialogue::report(std::string_view message) {
   err_.flush();
 }
 
-int Dialogue::stop() {
-  // On a console no answer ever came, so close the prompt's line.
+int Dialogue::finish() {
+  // On a console no answer came after the last prompt, so close the prompt's line.
   if (out_.interactive()) out_.write("\n");
   if (!out_.flush()) {
     report(kWriteError);

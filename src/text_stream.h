@@ -4,6 +4,7 @@
 #define FARO_TEXT_STREAM_H_
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <string_view>
 
@@ -49,6 +50,7 @@ class TextOutput {
   /// Returns room for a line of `size` bytes (less than kBufferSize) that holds no "\n", to
   /// be filled in place and handed back with end_line().
   char* begin_line(std::size_t size) {
+    assert(size + kLineEnd.size() <= kBufferSize);
     if (kBufferSize - used_ < size + kLineEnd.size()) flush();
     return buffer_.data() + used_;
   }

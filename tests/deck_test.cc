@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,37 +15,49 @@ namespace {
 
 using testing::fresh_deck;
 using testing::listing;
-using testing::MemorySink;
 
-/// A deck writing to memory through a buffered text stream.
+/// A deck and a line to list it on.
 struct DeckFixture : ::testing::Test {
-  /// Everything written since the last call.
-  std::string take() {
-    out.flush();
-    std::string bytes = std::move(sink.bytes);
-    sink.bytes.clear();
-    return bytes;
+  /// Resets the deck to `n` cards; returns its listing with the line end the stream adds.
+  std::string reset(int n) { return listed(reset_deck(deck, n, buffer.data())); }
+  /// Shuffles the deck once; returns its listing with the line end the stream adds.
+  std::string shuffle() { return listed(out_shuffle(deck, buffer.data())); }
+  /// The buffer up to `end`, which must be where the listing's size says, then CR LF.
+  std::string listed(const char* end) {
+    EXPECT_EQ(static_cast<std::size_t>(end - buffer.data()), listing_size(deck.card_count));
+    return std::string(static_cast<const char*>(buffer.data()), end) + "\r\n";
   }
-  /// The cards in play, top first.
+  /// The numbers of the cards in play, top first.
   std::vector<int> cards() const {
-    return {deck.deck.begin(), deck.deck.begin() + deck.card_count};
+    std::vector<int> numbers;
+    for (std::int32_t i = 0; i < deck.card_count; ++i) {
+      numbers.push_back(card_number(deck.deck[static_cast<std::size_t>(i)]));
+    }
+    return numbers;
   }
 
-  MemorySink sink;
-  TextOutput out{sink, /*interactive=*/false};
+  std::array<char, 4 * kDeckCapacity> buffer{};
   Deck deck;
 };
 
+TEST(Card, IsItsListingField) {
+  for (int number = 1; number <= kDeckCapacity; ++number) {
+    SCOPED_TRACE(number);
+    const Card c = card(number);
+    char field[sizeof(Card)];
+    std::memcpy(field, &c, sizeof field);
+    EXPECT_EQ(listing({number}), std::string(field, sizeof field) + "\r\n");
+    EXPECT_EQ(card_number(c), number);
+  }
+}
+
 TEST_F(DeckFixture, ResetListsTheStartingOrder) {
-  reset_deck(deck, 3, out);
-  EXPECT_EQ(take(), "   1   2   3\r\n");
-  reset_deck(deck, 0, out);
-  EXPECT_EQ(take(), "\r\n");
+  EXPECT_EQ(reset(3), "   1   2   3\r\n");
+  EXPECT_EQ(reset(0), "\r\n");
 }
 
 TEST_F(DeckFixture, ThousandCardsRunTogetherAtTheEnd) {
-  reset_deck(deck, 1000, out);
-  const std::string line = take();
+  const std::string line = reset(1000);
   EXPECT_EQ(line.size(), 4002u);
   EXPECT_EQ(line.substr(line.size() - 14), " 998 9991000\r\n");
   EXPECT_EQ(line, listing(fresh_deck(1000)));
@@ -65,10 +80,8 @@ TEST_F(DeckFixture, OneShuffleGivesTheKnownOrder) {
   };
   for (const OneShuffle& c : cases) {
     SCOPED_TRACE(c.n);
-    reset_deck(deck, c.n, out);
-    take();
-    out_shuffle(deck, out);
-    EXPECT_EQ(take(), listing(c.after));
+    reset(c.n);
+    EXPECT_EQ(shuffle(), listing(c.after));
     EXPECT_EQ(cards(), c.after);
   }
 }
@@ -83,13 +96,11 @@ TEST_F(DeckFixture, DeckComesBackAfterItsPeriod) {
                           {10, 6}, {52, 8}, {999, 36}, {1000, 36}};
   for (const Period& c : cases) {
     SCOPED_TRACE(c.n);
-    reset_deck(deck, c.n, out);
-    const std::string start = take();
+    const std::string start = reset(c.n);
     int shuffles = 0;
     std::string line;
     do {
-      out_shuffle(deck, out);
-      line = take();
+      line = shuffle();
       ++shuffles;
       // Every listing is the deck's new order, whatever the shuffle.
       ASSERT_EQ(line, listing(cards()));
@@ -100,40 +111,40 @@ TEST_F(DeckFixture, DeckComesBackAfterItsPeriod) {
 }
 
 TEST_F(DeckFixture, OddDeckSendsTheMiddleCardToTheBottom) {
-  reset_deck(deck, 999, out);
-  out_shuffle(deck, out);
+  reset(999);
   EXPECT_EQ(deck.half, 499);
   EXPECT_TRUE(deck.odd);
-  EXPECT_EQ(deck.top_packet[0], 1);
-  EXPECT_EQ(deck.top_packet[498], 499);
-  EXPECT_EQ(deck.top_packet[499], 500);
-  EXPECT_EQ(deck.bottom_packet[0], 501);
-  EXPECT_EQ(deck.bottom_packet[498], 999);
-  EXPECT_EQ(deck.deck[998], 500);
-  EXPECT_EQ(deck.deck[997], 999);
+  // The cut: the top packet holds cards 1 to 499 and the middle card at index 499.
+  const std::span<const Card> top = top_packet(deck);
+  const std::span<const Card> bottom = bottom_packet(deck);
+  ASSERT_EQ(top.size(), 500u);
+  ASSERT_EQ(bottom.size(), 499u);
+  EXPECT_EQ(card_number(top[0]), 1);
+  EXPECT_EQ(card_number(top[498]), 499);
+  EXPECT_EQ(card_number(top[499]), 500);
+  EXPECT_EQ(card_number(bottom[0]), 501);
+  EXPECT_EQ(card_number(bottom[498]), 999);
+  shuffle();
+  EXPECT_EQ(card_number(deck.deck[998]), 500);
+  EXPECT_EQ(card_number(deck.deck[997]), 999);
 }
 
 TEST_F(DeckFixture, NegativeCountIsAnEmptyDeck) {
   for (const int n : {-1, -2, -3, -4, -2147483647 - 1}) {
     SCOPED_TRACE(n);
-    reset_deck(deck, n, out);
-    EXPECT_EQ(take(), "\r\n");
-    out_shuffle(deck, out);
-    out_shuffle(deck, out);
-    EXPECT_EQ(take(), "\r\n\r\n");
+    EXPECT_EQ(reset(n), "\r\n");
+    EXPECT_EQ(shuffle(), "\r\n");
+    EXPECT_EQ(shuffle(), "\r\n");
   }
 }
 
 TEST_F(DeckFixture, ResetStartsAfreshWhateverCameBefore) {
-  reset_deck(deck, 10, out);
-  out_shuffle(deck, out);
-  reset_deck(deck, 3, out);
-  out_shuffle(deck, out);
-  take();
-  reset_deck(deck, 8, out);
-  EXPECT_EQ(take(), listing(fresh_deck(8)));
-  out_shuffle(deck, out);
-  EXPECT_EQ(take(), listing({1, 5, 2, 6, 3, 7, 4, 8}));
+  reset(10);
+  shuffle();
+  reset(3);
+  shuffle();
+  EXPECT_EQ(reset(8), listing(fresh_deck(8)));
+  EXPECT_EQ(shuffle(), listing({1, 5, 2, 6, 3, 7, 4, 8}));
 }
 
 }  // namespace
