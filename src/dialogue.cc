@@ -40,9 +40,9 @@ class Dialogue {
   void refuse(std::string_view message);
   /// Writes `message` to the error stream, after all output written so far.
   void report(std::string_view message);
-  /// Ends the dialogue, whether the input ended or a stream failed: closes the prompt's
-  /// line on a console, writes out what is left, reports a stream that failed, and returns
-  /// the exit status, 0 or 1.
+  /// Ends the dialogue, whether the input ended or a stream failed: closes the line on a
+  /// console if it is open, writes out what is left, reports a stream that failed, and
+  /// returns the exit status, 0 or 1.
   int finish();
 
   TextInput& in_;
@@ -125,8 +125,8 @@ void Dialogue::report(std::string_view message) {
 }
 
 int Dialogue::finish() {
-  // On a console no answer came after the last prompt, so close the prompt's line.
-  if (out_.interactive()) out_.write("\n");
+  // On a console, leave the cursor at the start of a line, as it was before faro ran.
+  if (out_.interactive() && out_.line_open()) out_.write("\n");
   if (!out_.flush()) {
     report(kWriteError);
     return 1;

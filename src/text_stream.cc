@@ -39,6 +39,7 @@ void TextOutput::write(std::string_view text) {
 }
 
 bool TextOutput::flush() {
+  if (used_ > 0) line_open_ = true;
   if (used_ > 0 && !failed_) failed_ = !sink_.write(buffer_.data(), used_);
   used_ = 0;
   return !failed_;
@@ -95,6 +96,7 @@ bool TextInput::refill() {
   }
   pos_ = 0;
   size_ = static_cast<std::size_t>(count);
+  tied_.input_arrived(buffer_[size_ - 1] == '\n');
   return true;
 }
 

@@ -67,6 +67,13 @@ class TextOutput {
 
   /// Whether a write to the sink has failed.
   bool failed() const { return failed_; }
+  /// Whether, on a console, the line the cursor is on holds something: output went out
+  /// after the last input that ended with a line feed, or the last input did not end with
+  /// one.
+  bool line_open() const { return line_open_; }
+  /// Tells the stream that input tied to it arrived, which a console has echoed, and
+  /// whether that input ended with a line feed.
+  void input_arrived(bool ends_line) { line_open_ = !ends_line; }
   /// Whether this stream is a console, decided when it was made.
   bool interactive() const { return interactive_; }
 
@@ -77,6 +84,7 @@ class TextOutput {
   ByteSink& sink_;
   const bool interactive_;
   bool failed_ = false;
+  bool line_open_ = false;
   std::size_t used_ = 0;
   std::array<char, kBufferSize> buffer_;
 };

@@ -176,34 +176,42 @@ TEST(Dialogue, ErrorFollowsTheOutputBeforeIt) {
 }
 
 TEST(Dialogue, EndOfInputEndsTheProgramQuietly) {
+  // Each input is served a chunk per read, as a console hands over typed lines. On a
+  // console the line is closed at the end only if it is open: something was written after
+  // the last line feed typed, or the last input did not end with one.
+  const std::string kOneCycle = kCards + kShuffles + kBefore + kEight + "1回目\r\n" + kEightOnce;
   const struct {
-    std::string input;
+    std::vector<std::string> input;
     std::string out;
+    bool line_open;
   } cases[] = {
-      {"", kCards},
-      {"  \n\n", kCards},
-      {"8\n", kCards + kShuffles},
-      {"8", kCards + kShuffles},
-      {"-", kCards},
-      {"8 +", kCards + kShuffles},
-      {"\x1a"
-       "8 1\n",
-       kCards},
-      {"8\x1a"
-       "1\n",
-       kCards + kShuffles},
-      {"8 1\n\x1a", kCards + kShuffles + kBefore + kEight + "1回目\r\n" + kEightOnce + kCards},
-      {"x\n", kCards + kCards},
+      {{}, kCards, true},
+      {{"  \n", "\n"}, kCards, false},
+      {{"8\n"}, kCards + kShuffles, true},
+      {{"8"}, kCards + kShuffles, true},
+      {{"-"}, kCards, true},
+      {{"8 +"}, kCards + kShuffles, true},
+      {{"\x1a"
+        "8 1\n"},
+       kCards,
+       false},
+      {{"8\x1a"
+        "1\n"},
+       kCards + kShuffles,
+       true},
+      {{"8 1\n\x1a"}, kOneCycle + kCards, true},
+      // Ctrl-Z then Enter, as a Windows console ends its input: Enter closed the line.
+      {{"8 1\r\n", "\x1a\r\n"}, kOneCycle + kCards, false},
+      {{"x\n"}, kCards + kCards, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.input));
-    const Outcome redirected = run({c.input});
+    const Outcome redirected = run(c.input);
     EXPECT_EQ(redirected.status, 0);
     EXPECT_EQ(redirected.out, c.out);
-    // On a console the prompt's line is closed.
-    const Outcome console = run({c.input}, {.console = true});
+    const Outcome console = run(c.input, {.console = true});
     EXPECT_EQ(console.status, 0);
-    EXPECT_EQ(console.out, c.out + "\r\n");
+    EXPECT_EQ(console.out, c.out + (c.line_open ? "\r\n" : ""));
   }
 }
 
