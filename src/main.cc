@@ -8,7 +8,7 @@ int main() {
   static faro::FdSource stdin_source(faro::kStdin);
   static faro::FdSink stdout_sink(faro::kStdout);
   static faro::FdSink stderr_sink(faro::kStderr);
-  static faro::TextOutput out(stdout_sink, faro::is_console(faro::kStdout));
+  static faro::TextOutput out(stdout_sink, stdout_sink.console());
   static faro::TextOutput err(stderr_sink, /*interactive=*/true);
   static faro::TextInput in(stdin_source, out);
   return faro::run_dialogue(in, out, err);
