@@ -223,10 +223,16 @@ def read_until(fd: int, expected: bytes, limit: float = HANG_LIMIT) -> bytes:
 
 
 class Console(unittest.TestCase):
+    """faro on a terminal in a UTF-8 locale: its text comes out as UTF-8."""
+
+    LOCALE = "C.UTF-8"
+    ENCODING = "utf-8"
+
     def setUp(self):
         self.leader, follower = open_console()
         self.proc = subprocess.Popen(COMMAND, stdin=follower, stdout=follower,
-                                     stderr=follower, close_fds=True)
+                                     stderr=follower, close_fds=True,
+                                     env=dict(os.environ, LC_ALL=self.LOCALE))
         os.close(follower)
 
     def tearDown(self):
@@ -235,34 +241,54 @@ class Console(unittest.TestCase):
         self.proc.wait()
         os.close(self.leader)
 
-    def type(self, text: bytes):
-        os.write(self.leader, text)
+    def text(self, text: str) -> bytes:
+        """What the terminal receives for `text`: CR LF line ends, in its character set."""
+        return text.replace("\n", "\r\n").encode(self.ENCODING)
+
+    def type(self, text: str):
+        os.write(self.leader, text.encode(self.ENCODING))
 
     def test_prompts_are_on_screen_before_any_input(self):
-        self.assertEqual(read_until(self.leader, sjis(CARDS)), sjis(CARDS))
-        self.type(b"8\n")
-        self.assertEqual(read_until(self.leader, sjis(SHUFFLES)), sjis(SHUFFLES))
-        self.type(b"1\n")
-        screen = read_until(self.leader, sjis(CARDS))
-        self.assertEqual(screen, sjis(BEFORE + EIGHT + "1回目\n" + EIGHT_ONCE + CARDS))
+        self.assertEqual(read_until(self.leader, self.text(CARDS)), self.text(CARDS))
+        self.type("8\n")
+        self.assertEqual(read_until(self.leader, self.text(SHUFFLES)), self.text(SHUFFLES))
+        self.type("1\n")
+        screen = read_until(self.leader, self.text(CARDS))
+        self.assertEqual(screen, self.text(BEFORE + EIGHT + "1回目\n" + EIGHT_ONCE + CARDS))
 
     def test_listings_arrive_while_the_shuffles_run(self):
-        read_until(self.leader, sjis(CARDS))
-        self.type(b"10 2147483647\n")
-        screen = read_until(self.leader, sjis("3回目\n"))
-        self.assertTrue(screen.startswith(sjis(SHUFFLES + BEFORE)))
-        self.assertIn(sjis("1回目\n   1   6   2   7   3   8   4   9   5  10\n2回目\n"), screen)
+        read_until(self.leader, self.text(CARDS))
+        self.type("10 2147483647\n")
+        screen = read_until(self.leader, self.text("3回目\n"))
+        self.assertTrue(screen.startswith(self.text(SHUFFLES + BEFORE)))
+        self.assertIn(self.text("1回目\n   1   6   2   7   3   8   4   9   5  10\n2回目\n"),
+                      screen)
         self.assertIsNone(self.proc.poll())
 
     def test_refused_answer_and_end_of_input(self):
-        read_until(self.leader, sjis(CARDS))
-        self.type("８\n".encode("cp932"))
-        screen = read_until(self.leader, sjis(CARDS))
-        self.assertEqual(screen, sjis("数を半角数字で入力してください。\n" + CARDS))
+        read_until(self.leader, self.text(CARDS))
+        self.type("８\n")
+        screen = read_until(self.leader, self.text(CARDS))
+        self.assertEqual(screen, self.text(NOT_A_NUMBER + CARDS))
         # End of input at the prompt: the prompt's line is closed, and faro ends well.
-        self.type(bytes([termios.tcgetattr(self.leader)[6][termios.VEOF][0]]))
+        os.write(self.leader, bytes([termios.tcgetattr(self.leader)[6][termios.VEOF][0]]))
         self.assertEqual(read_until(self.leader, b"\r\n"), b"\r\n")
         self.assertEqual(self.proc.wait(timeout=HANG_LIMIT), 0)
+
+    def test_end_of_input_after_a_line_leaves_no_blank_line(self):
+        read_until(self.leader, self.text(CARDS))
+        self.type("\n")
+        os.write(self.leader, bytes([termios.tcgetattr(self.leader)[6][termios.VEOF][0]]))
+        self.assertEqual(self.proc.wait(timeout=HANG_LIMIT), 0)
+        self.assertEqual(drain(self.leader), b"")
+
+
+class ConsoleInTheCLocale(Console):
+    """faro on a terminal in the C locale: its text comes out as the Shift_JIS bytes."""
+
+    LOCALE = "C"
+    ENCODING = "cp932"
+
 
 def out_shuffled(deck: list[int]) -> list[int]:
     """The perfect out-shuffle of `deck`: its top half, the larger one for an odd count,
@@ -443,8 +469,8 @@ class Slow(unittest.TestCase):
         self.assertTrue(tail.endswith(sjis("2147483646回目\n\n2147483647回目\n\n" + CARDS)))
 
 
-SUITES = {"transcripts": Transcripts, "faults": Faults, "console": Console, "streams": Streams,
-          "slow": Slow}
+SUITES = {"transcripts": [Transcripts], "faults": [Faults],
+          "console": [Console, ConsoleInTheCLocale], "streams": [Streams], "slow": [Slow]}
 
 
 def main() -> int:
@@ -453,7 +479,8 @@ def main() -> int:
         return 2
     COMMAND.extend(sys.argv[3:])
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(SUITES[sys.argv[1]])
+    suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(case)
+                               for case in SUITES[sys.argv[1]])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     return 0 if result.wasSuccessful() else 1
 

@@ -1,74 +1,190 @@
 #!/usr/bin/env python3
-"""faro as a person sees it on a UTF-8 terminal: luit translating its Shift_JIS, inside a
-tmux session that is typed into with send-keys and read with capture-pane.
+"""faro as a person sees it on a UTF-8 terminal, inside a tmux session that is typed into
+with send-keys and read with capture-pane.
 
-Usage: terminal_test.py FARO
-Before testing it checks that tmux and luit are there and that luit works: x11-utils' old
-luit dies at once under a terminal, and only Debian's luit package gives one that works.
+Usage: terminal_test.py linux FARO      plain faro, and faro's raw bytes under luit
+       terminal_test.py wine FARO_EXE   faro.exe on a Wine console of code page 437
+
+Before testing it checks that the tools are there and that luit works: x11-utils' old luit
+dies at once under a terminal, and only Debian's luit package gives one that works.
 """
 
 import os
 import pty
 import select
+import shlex
 import shutil
 import subprocess
 import sys
+import tempfile
+import termios
 import time
 import unittest
+from pathlib import Path
 
-FARO = ""
-SESSION = f"faro-terminal-{os.getpid()}"
-ENV = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
+PROGRAM = ""
+UTF8 = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
+# Everything the screen is waited for ends within this many seconds, or the test fails.
+SCREEN_LIMIT = 30
 
-
-def tmux(*args: str) -> str:
-    return subprocess.run(["tmux", "-u", "-L", SESSION, *args], check=True,
-                          capture_output=True, text=True, env=ENV).stdout
-
-
-def screen_lines() -> list[str]:
-    return [line.rstrip() for line in tmux("capture-pane", "-p", "-t", SESSION).splitlines()]
-
-
-def wait_for(lines: list[str], limit: float = 30) -> list[str]:
-    """Waits until the screen starts with `lines`, and returns the screen."""
-    deadline = time.monotonic() + limit
-    while True:
-        screen = screen_lines()
-        if screen[:len(lines)] == lines:
-            return screen
-        if time.monotonic() > deadline:
-            raise AssertionError("screen:\n" + "\n".join(screen))
-        time.sleep(0.1)
+# The README's screen: "8 1" typed on one line, then "abc".
+EIGHT_ONE = [
+    "カードの枚数は？8 1",
+    "シャッフルの回数は？シャッフル前",
+    "   1   2   3   4   5   6   7   8",
+    "1回目",
+    "   1   5   2   6   3   7   4   8",
+]
+ABC = [
+    "カードの枚数は？abc",
+    "数を半角数字で入力してください。",
+]
 
 
-class Terminal(unittest.TestCase):
+class Tmux:
+    """One tmux server of its own, with one pane that runs `command` from a plain sh with no
+    job control. When the command ends, the pane shows "[exit STATUS]" where the cursor
+    was, so the screen tells whether the last line was left open."""
+
+    def __init__(self, command: str, env: dict[str, str]):
+        self.socket = f"faro-terminal-{os.getpid()}-{time.monotonic_ns()}"
+        self.env = env
+        self.run("new-session", "-d", "-s", "t", "-x", "100", "-y", "30", "sh", "-c",
+                 command + '; echo "[exit $?]"')
+        self.run("set-option", "-t", "t", "remain-on-exit", "on")
+
+    def run(self, *args: str) -> str:
+        return subprocess.run(["tmux", "-u", "-L", self.socket, *args], check=True,
+                              capture_output=True, text=True, env=self.env,
+                              timeout=SCREEN_LIMIT).stdout
+
+    def kill(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True,
+                       timeout=SCREEN_LIMIT)
+
+    def type(self, *keys: str):
+        self.run("send-keys", "-t", "t", *keys)
+
+    def screen(self) -> list[str]:
+        """Every line written so far, those scrolled away included, without the blank ones
+        at the end and tmux's own note of a pane whose program has ended."""
+        lines = [line.rstrip() for line in
+                 self.run("capture-pane", "-p", "-S", "-", "-t", "t").splitlines()]
+        while lines and (not lines[-1] or lines[-1].startswith("Pane is dead")):
+            lines.pop()
+        return lines
+
+    def tty_echoes(self) -> bool:
+        """Whether the pane's terminal still echoes typed keys itself, as it does until a
+        program takes the keys raw."""
+        tty = self.run("display-message", "-p", "-t", "t", "#{pane_tty}").strip()
+        fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY)
+        try:
+            return bool(termios.tcgetattr(fd)[3] & termios.ECHO)
+        finally:
+            os.close(fd)
+
+    def wait_for(self, lines: list[str]) -> list[str]:
+        """Waits until the screen is `lines`, and returns it."""
+        deadline = time.monotonic() + SCREEN_LIMIT
+        while True:
+            screen = self.screen()
+            if screen == lines:
+                return screen
+            if time.monotonic() > deadline:
+                raise AssertionError("screen:\n" + "\n".join(screen) + "\nwanted:\n"
+                                     + "\n".join(lines))
+            time.sleep(0.05)
+
+class TerminalCase(unittest.TestCase):
+    def start(self, command: str, env: dict[str, str] = UTF8) -> Tmux:
+        tmux = Tmux(command, env)
+        self.addCleanup(tmux.kill)
+        return tmux
+
+
+class LinuxTerminal(TerminalCase):
+    def test_plain_faro_reads_as_japanese(self):
+        tmux = self.start(shlex.quote(PROGRAM))
+        tmux.wait_for(["カードの枚数は？"])
+        tmux.type("8 1", "Enter")
+        tmux.wait_for(EIGHT_ONE + ["カードの枚数は？"])
+        tmux.type("abc", "Enter")
+        screen = tmux.wait_for(EIGHT_ONE + ABC + ["カードの枚数は？"])
+        print("\n".join(screen))
+        # End of input at the prompt closes its line, and faro ends well.
+        tmux.type("C-d")
+        tmux.wait_for(screen + ["[exit 0]"])
+
+    def test_luit_translates_the_raw_bytes_of_the_c_locale(self):
+        # In the C locale faro writes Shift_JIS as it stands, and luit translates it.
+        tmux = self.start("LC_ALL=C luit -encoding SJIS " + shlex.quote(PROGRAM))
+        tmux.wait_for(["カードの枚数は？"])
+        tmux.type("8 1", "Enter")
+        tmux.wait_for(EIGHT_ONE + ["カードの枚数は？"])
+
+
+class WineConsole(TerminalCase):
+    """faro.exe on the console that Wine makes of the terminal: with LANG=C.UTF-8 its code
+    page is 437, so only UTF-16 output reads as Japanese."""
+
     def setUp(self):
-        tmux("new-session", "-d", "-s", SESSION, "-x", "100", "-y", "24",
-             f"luit -encoding SJIS {FARO}")
+        self.env = dict(UTF8, WINEDEBUG="-all")
 
-    def tearDown(self):
-        subprocess.run(["tmux", "-L", SESSION, "kill-server"], capture_output=True)
+    def start_exe(self) -> Tmux:
+        """Starts faro.exe and waits until its console takes the keys: Wine's console puts
+        the terminal in raw mode only when faro first reads, and keys typed before that
+        are the terminal's to echo and edit. Without a job-control shell and with no
+        suspend key, a typed Ctrl-Z reaches the console as its end-of-input key."""
+        tmux = self.start("stty susp undef && wine " + shlex.quote(PROGRAM), self.env)
+        tmux.wait_for(["カードの枚数は？"])
+        deadline = time.monotonic() + SCREEN_LIMIT
+        while tmux.tty_echoes():
+            if time.monotonic() > deadline:
+                raise AssertionError("Wine's console never took the keys")
+            time.sleep(0.05)
+        return tmux
 
-    def test_dialogue_reads_as_japanese(self):
-        wait_for(["カードの枚数は？"])
-        tmux("send-keys", "-t", SESSION, "8 1", "Enter")
-        transcript = [
-            "カードの枚数は？8 1",
-            "シャッフルの回数は？シャッフル前",
-            "   1   2   3   4   5   6   7   8",
+    def test_console_reads_as_japanese_and_refuses_a_full_width_digit(self):
+        tmux = self.start_exe()
+        tmux.type("8 1", "Enter")
+        tmux.wait_for(EIGHT_ONE + ["カードの枚数は？"])
+        tmux.type("abc", "Enter")
+        tmux.wait_for(EIGHT_ONE + ABC + ["カードの枚数は？"])
+        tmux.type("８", "Enter")
+        tmux.wait_for(EIGHT_ONE + ABC + ["カードの枚数は？８", "数を半角数字で入力してください。",
+                                         "カードの枚数は？"])
+
+    def test_type_ahead_is_taken_in_order_and_ctrl_z_ends_it(self):
+        tmux = self.start_exe()
+        # Three lines typed at once, before faro has answered the first.
+        tmux.type("x", "Enter", "3", "Enter", "1", "Enter")
+        screen = [
+            "カードの枚数は？x",
+            "数を半角数字で入力してください。",
+            "カードの枚数は？3",
+            "シャッフルの回数は？1",
+            "シャッフル前",
+            "   1   2   3",
             "1回目",
-            "   1   5   2   6   3   7   4   8",
+            "   1   3   2",
             "カードの枚数は？",
         ]
-        wait_for(transcript)
-        tmux("send-keys", "-t", SESSION, "abc", "Enter")
-        screen = wait_for(transcript[:-1] + [
-            "カードの枚数は？abc",
-            "数を半角数字で入力してください。",
-            "カードの枚数は？",
-        ])
-        print("\n".join(screen[:9]))
+        tmux.wait_for(screen)
+        # The console echoes ^Z and Enter, which ends the line; faro adds no blank line.
+        tmux.type("C-z", "Enter")
+        tmux.wait_for(screen[:-1] + ["カードの枚数は？^Z", "[exit 0]"])
+
+    def test_redirected_output_is_the_shift_jis_transcript(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            out = Path(scratch) / "out"
+            tmux = self.start(f'printf "x\\n3\\n1\\n" | wine {shlex.quote(PROGRAM)} > {out}',
+                              self.env)
+            # Standard error is still the console, which shows the refusal.
+            tmux.wait_for(["数を半角数字で入力してください。", "[exit 0]"])
+            expected = ("カードの枚数は？カードの枚数は？シャッフルの回数は？シャッフル前\n"
+                        "   1   2   3\n1回目\n   1   3   2\nカードの枚数は？")
+            self.assertEqual(out.read_bytes(), expected.replace("\n", "\r\n").encode("cp932"))
 
 
 def luit_fault() -> str:
@@ -80,7 +196,7 @@ def luit_fault() -> str:
     try:
         proc = subprocess.Popen(["luit", "-encoding", "SJIS", "--", "echo", "luit-works"],
                                 stdin=follower, stdout=follower, stderr=follower,
-                                close_fds=True, env=ENV)
+                                close_fds=True, env=UTF8)
     finally:
         os.close(follower)
     seen = b""
@@ -108,14 +224,21 @@ def luit_fault() -> str:
     return ""
 
 
+SUITES = {"linux": (LinuxTerminal, ["tmux", "luit"]), "wine": (WineConsole, ["tmux", "wine"])}
+
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3 or sys.argv[1] not in SUITES:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
-    FARO = os.path.abspath(sys.argv.pop())
-    fault = "tmux is not installed" if shutil.which("tmux") is None else luit_fault()
+    suite, tools = SUITES[sys.argv[1]]
+    PROGRAM = os.path.abspath(sys.argv[2])
+    missing = [tool for tool in tools if shutil.which(tool) is None]
+    fault = f"{' and '.join(missing)} not installed" if missing else ""
+    if not fault and "luit" in tools:
+        fault = luit_fault()
     if fault:
-        print(f"set-up fault: {fault}. Debian's luit and tmux packages give working ones:\n"
-              "  apt-get install luit tmux   (or: bash scripts/setup.sh)", file=sys.stderr)
+        print(f"set-up fault: {fault}. Debian's packages give working ones; install them "
+              "with: bash scripts/setup.sh", file=sys.stderr)
         sys.exit(1)
-    unittest.main(verbosity=2)
+    tests = unittest.defaultTestLoader.loadTestsFromTestCase(suite)
+    sys.exit(0 if unittest.TextTestRunner(verbosity=2).run(tests).wasSuccessful() else 1)
