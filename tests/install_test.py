@@ -82,7 +82,7 @@ class Manual(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stderr, "")
         for text in ["FARO(1)", "SYNOPSIS", "カードの枚数は？", "   1   5   2   6   3   7   4   8",
-                     "数を半角数字で入力してください。", "EXIT STATUS", "luit -encoding SJIS"]:
+                     "数を半角数字で入力してください。", "EXIT STATUS", "LC_ALL=C luit -encoding SJIS"]:
             self.assertIn(text, result.stdout)
 
 
