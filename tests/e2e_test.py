@@ -20,6 +20,7 @@ import select
 import signal
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 import unittest
@@ -227,12 +228,25 @@ class Console(unittest.TestCase):
 
     LOCALE = "C.UTF-8"
     ENCODING = "utf-8"
+    # A locale the system may lack, made for the test with localedef: (source, charmap).
+    MADE_FROM = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.env = dict(os.environ, LC_ALL=cls.LOCALE)
+        if cls.MADE_FROM:
+            scratch = tempfile.TemporaryDirectory(prefix="faro-locale-")
+            cls.addClassCleanup(scratch.cleanup)
+            source, charmap = cls.MADE_FROM
+            subprocess.run(["localedef", "--no-warnings=ascii", "-i", source, "-f", charmap,
+                            os.path.join(scratch.name, cls.LOCALE)], check=True,
+                           timeout=HANG_LIMIT)
+            cls.env["LOCPATH"] = scratch.name
 
     def setUp(self):
         self.leader, follower = open_console()
         self.proc = subprocess.Popen(COMMAND, stdin=follower, stdout=follower,
-                                     stderr=follower, close_fds=True,
-                                     env=dict(os.environ, LC_ALL=self.LOCALE))
+                                     stderr=follower, close_fds=True, env=self.env)
         os.close(follower)
 
     def tearDown(self):
@@ -288,6 +302,30 @@ class ConsoleInTheCLocale(Console):
 
     LOCALE = "C"
     ENCODING = "cp932"
+
+
+class ConsoleInEucJp(Console):
+    """Another character set that holds Japanese: the text is converted to it."""
+
+    LOCALE = "ja_JP.EUC-JP"
+    ENCODING = "euc_jp"
+    MADE_FROM = ("ja_JP", "EUC-JP")
+
+
+class ConsoleInShiftJis(Console):
+    """A Shift_JIS terminal gets the bytes as they are."""
+
+    LOCALE = "ja_JP.SJIS"
+    ENCODING = "cp932"
+    MADE_FROM = ("ja_JP", "SHIFT_JIS")
+
+
+class ConsoleInLatin1(Console):
+    """A character set without Japanese cannot show the text: the bytes stay as they are."""
+
+    LOCALE = "en_US.ISO-8859-1"
+    ENCODING = "cp932"
+    MADE_FROM = ("en_US", "ISO-8859-1")
 
 
 def out_shuffled(deck: list[int]) -> list[int]:
@@ -470,7 +508,8 @@ class Slow(unittest.TestCase):
 
 
 SUITES = {"transcripts": [Transcripts], "faults": [Faults],
-          "console": [Console, ConsoleInTheCLocale], "streams": [Streams], "slow": [Slow]}
+          "console": [Console, ConsoleInTheCLocale, ConsoleInEucJp, ConsoleInShiftJis,
+                      ConsoleInLatin1], "streams": [Streams], "slow": [Slow]}
 
 
 def main() -> int:
