@@ -140,15 +140,19 @@ TEST(TextInput, ReadErrorEndsTheInputAsAFailure) {
 }
 
 TEST(TextInput, UnwritableOutputEndsTheInputWithoutWaiting) {
-  MemorySink sink(/*capacity=*/0);
-  TextOutput out(sink, false);
-  MemorySource source({"8 1\n"}, &sink);
-  TextInput in(source, out);
-  out.write("prompt?");
-  EXPECT_EQ(in.peek(), TextInput::kEnd);
-  EXPECT_TRUE(source.screens.empty());
-  EXPECT_TRUE(out.failed());
-  EXPECT_FALSE(in.failed());
+  // Buffered, the failure shows at the flush before the read; on a console, at the write.
+  for (const bool console : {false, true}) {
+    SCOPED_TRACE(console);
+    MemorySink sink(/*capacity=*/0);
+    TextOutput out(sink, console);
+    MemorySource source({"8 1\n"}, &sink);
+    TextInput in(source, out);
+    out.write("prompt?");
+    EXPECT_EQ(in.peek(), TextInput::kEnd);
+    EXPECT_TRUE(source.screens.empty());
+    EXPECT_TRUE(out.failed());
+    EXPECT_FALSE(in.failed());
+  }
 }
 
 TEST(TextInput, OutputIsFlushedBeforeWaitingOnly) {
