@@ -27,6 +27,9 @@ cases = [
     ("1000 cards, 100000 shuffles, to /dev/null", "1000 100000", "file", 0.8),
     ("52 cards, 1000000 shuffles, to /dev/null", "52 1000000", "file", 1.4),
     ("1000 cards, 100000 shuffles, into a pipe", "1000 100000", "pipe", 1.05),
+    # Headings alone, as in the longest run of all: the build before the deck became data
+    # took 5.1x the floor here.
+    ("0 cards, 30000000 shuffles, to /dev/null", "0 30000000", "file", 5.0),
 ]
 
 def seconds(command: str) -> float:
