@@ -19,7 +19,8 @@ namespace {
 
 /// Output beyond this many bytes is refused, so a huge shuffle count ends the run. It is
 /// a little more than one output block, so that a run into a pipe also loses a block.
-constexpr std::size_t kOutputLimit = faro::TextOutput::kBufferSize + 16 * 1024;
+constexpr std::size_t kOutputLimit =
+    faro::TextOutput::kBufferSize + faro::TextOutput::kBufferSize / 4;
 
 [[noreturn]] void fail(const char* what, std::size_t at) {
   std::fprintf(stderr, "invariant broken at output byte %zu: %s\n", at, what);

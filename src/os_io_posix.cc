@@ -108,8 +108,7 @@ bool write_console(int fd, const char* text, std::size_t size) {
     std::size_t out_left = sizeof buffer;
     while (in_left > 0 && ::iconv(converter, &in_at, &in_left, &out_at, &out_left) ==
                               static_cast<std::size_t>(-1)) {
-      if (errno == E2BIG) break;
-      if (out_left == 0) break;
+      if (errno == E2BIG || out_left == 0) break;
       *out_at++ = *in_at++;
       --out_left;
       --in_left;
