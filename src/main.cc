@@ -2,9 +2,9 @@
 #include "os_io.h"
 
 int main() {
+  faro::use_binary_streams();
   // The streams hold their buffers, far larger than a small stack: keep them in static
   // storage, made once before the dialogue starts.
-  faro::use_binary_streams();
   static faro::FdSource stdin_source(faro::kStdin);
   static faro::FdSink stdout_sink(faro::kStdout);
   static faro::FdSink stderr_sink(faro::kStderr);

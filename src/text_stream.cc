@@ -39,8 +39,10 @@ void TextOutput::write(std::string_view text) {
 }
 
 bool TextOutput::flush() {
-  if (used_ > 0) line_open_ = true;
-  if (used_ > 0 && !failed_) failed_ = !sink_.write(buffer_.data(), used_);
+  if (used_ > 0) {
+    line_open_ = true;
+    if (!failed_) failed_ = !sink_.write(buffer_.data(), used_);
+  }
   used_ = 0;
   return !failed_;
 }
