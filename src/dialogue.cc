@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "count_reader.h"
-#include "decimal_counter.h"
 #include "deck.h"
 #include "messages.h"
 
@@ -34,8 +33,6 @@ class Dialogue {
   /// out-shuffles, each under its heading with its listing. Returns false as soon as the
   /// output fails.
   bool list_shuffles(std::int32_t card_count, std::int32_t shuffle_count);
-  /// Writes the heading of the shuffle whose number `number` holds: "%d回目".
-  void write_shuffle_heading(const DecimalCounter& number);
   /// Reports a refused answer and discards the rest of its line.
   void refuse(std::string_view message);
   /// Writes `message` to the error stream, after all output written so far.
@@ -99,18 +96,12 @@ bool Dialogue::list_shuffles(std::int32_t card_count, std::int32_t shuffle_count
   // is written, so the next copy of it reads digits written long before.
   DecimalCounter shuffle_number(1);
   for (std::int32_t done = 0; done < shuffle_count; ++done) {
-    write_shuffle_heading(shuffle_number);
+    write_shuffle_heading(out_, shuffle_number);
     shuffle_number.increment();
     out_.end_line(out_shuffle(deck_, out_.begin_line(listing)));
     if (out_.failed()) return false;
   }
   return true;
-}
-
-void Dialogue::write_shuffle_heading(const DecimalCounter& number) {
-  char* const end =
-      number.write(out_.begin_line(DecimalCounter::kMaxDigits + kShuffleHeadingWord.size()));
-  out_.end_line(end + kShuffleHeadingWord.copy(end, kShuffleHeadingWord.size()));
 }
 
 void Dialogue::refuse(std::string_view message) {
@@ -139,6 +130,12 @@ int Dialogue::finish() {
 }
 
 }  // namespace
+
+void write_shuffle_heading(TextOutput& out, const DecimalCounter& number) {
+  char* const end =
+      number.write(out.begin_line(DecimalCounter::kMaxDigits + kShuffleHeadingWord.size()));
+  out.end_line(end + kShuffleHeadingWord.copy(end, kShuffleHeadingWord.size()));
+}
 
 int run_dialogue(TextInput& in, TextOutput& out, TextOutput& err) {
   // The deck is allocated once, off the stack, and reused by every cycle.

@@ -3,9 +3,13 @@
 #ifndef FARO_DIALOGUE_H_
 #define FARO_DIALOGUE_H_
 
+#include "decimal_counter.h"
 #include "text_stream.h"
 
 namespace faro {
+
+/// Writes the heading of the shuffle whose number `number` holds, "%d回目", as one line.
+void write_shuffle_heading(TextOutput& out, const DecimalCounter& number);
 
 /// Runs the dialogue on `in` and `out`, with its complaints about the input on `err`.
 /// Returns the exit status: 0 once the input has ended, 1 as soon as `out` cannot be written

@@ -11,17 +11,20 @@ constexpr char kCtrlZ = '\x1a';
 
 }  // namespace
 
-TextOutput::TextOutput(ByteSink& sink, bool interactive) : sink_(sink), interactive_(interactive) {}
+TextOutput::TextOutput(ByteSink& sink, bool interactive)
+    : sink_(sink),
+      interactive_(interactive),
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 void TextOutput::write(std::string_view text) {
   if (kBufferSize - used_ >= 2 * text.size()) {
     // The text fits even if every byte were a "\n": copy it straight in.
-    char* at = buffer_.data() + used_;
+    char* at = buffer_.get() + used_;
     for (const char byte : text) {
       if (byte == '\n') *at++ = '\r';
       *at++ = byte;
     }
-    used_ = static_cast<std::size_t>(at - buffer_.data());
+    used_ = static_cast<std::size_t>(at - buffer_.get());
   } else {
     // Copy a line at a time, flushing as the buffer fills, CR LF where each "\n" stood.
     while (!text.empty()) {
@@ -41,7 +44,7 @@ void TextOutput::write(std::string_view text) {
 bool TextOutput::flush() {
   if (used_ > 0) {
     line_open_ = true;
-    if (!failed_) failed_ = !sink_.write(buffer_.data(), used_);
+    if (!failed_) failed_ = !sink_.write(buffer_.get(), used_);
   }
   used_ = 0;
   return !failed_;
@@ -52,7 +55,7 @@ void TextOutput::append(const char* data, std::size_t size) {
     if (used_ == kBufferSize) flush();
     const std::size_t room = kBufferSize - used_;
     const std::size_t chunk = size < room ? size : room;
-    std::memcpy(buffer_.data() + used_, data, chunk);
+    std::memcpy(buffer_.get() + used_, data, chunk);
     used_ += chunk;
     data += chunk;
     size -= chunk;

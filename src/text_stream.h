@@ -6,6 +6,7 @@
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 namespace faro {
@@ -54,13 +55,13 @@ class TextOutput {
   char* begin_line(std::size_t size) {
     assert(size + kLineEnd.size() <= kBufferSize);
     if (kBufferSize - used_ < size + kLineEnd.size()) flush();
-    return buffer_.data() + used_;
+    return buffer_.get() + used_;
   }
   /// Ends the line that begin_line() gave room for at `end`, with CR LF, and on a console
   /// hands it to the sink.
   void end_line(char* end) {
     kLineEnd.copy(end, kLineEnd.size());
-    used_ = failed_ ? 0 : static_cast<std::size_t>(end + kLineEnd.size() - buffer_.data());
+    used_ = failed_ ? 0 : static_cast<std::size_t>(end + kLineEnd.size() - buffer_.get());
     if (interactive_) flush();
   }
 
@@ -88,7 +89,9 @@ class TextOutput {
   bool failed_ = false;
   bool line_open_ = false;
   std::size_t used_ = 0;
-  std::array<char, kBufferSize> buffer_;
+  /// The collected output: a block of its own of exactly kBufferSize bytes, so that a
+  /// write past its end is one that AddressSanitizer sees.
+  const std::unique_ptr<char[]> buffer_;
 };
 
 /// A text input stream: CR bytes are dropped, and a Ctrl-Z byte (1A) ends the input as end

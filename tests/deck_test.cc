@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -48,6 +49,23 @@ TEST(Card, IsItsListingField) {
     std::memcpy(field, &c, sizeof field);
     EXPECT_EQ(listing({number}), std::string(field, sizeof field) + "\r\n");
     EXPECT_EQ(card_number(c), number);
+  }
+}
+
+TEST(Deck, ListingWritesExactlyItsSizeAndNoMore) {
+  // Each deck is listed into room of exactly listing_size(n) bytes, followed by guard
+  // bytes that neither the starting order nor a shuffle may touch.
+  constexpr std::size_t kGuard = 16;
+  for (const int n : {0, 1, 2, 7, 8, 999, 1000}) {
+    SCOPED_TRACE(n);
+    const auto deck = std::make_unique<Deck>();
+    const std::size_t size = listing_size(n);
+    std::vector<char> line(size + kGuard, '#');
+    EXPECT_EQ(reset_deck(*deck, n, line.data()), line.data() + size);
+    for (int shuffle = 0; shuffle < 2; ++shuffle) {
+      EXPECT_EQ(out_shuffle(*deck, line.data()), line.data() + size);
+    }
+    EXPECT_EQ(std::string(line.data() + size, kGuard), std::string(kGuard, '#'));
   }
 }
 

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "messages.h"
 #include "test_support.h"
 
 namespace faro {
 namespace {
 
+using testing::fresh_deck;
 using testing::from_cp932;
+using testing::listing;
 using testing::MemorySink;
 using testing::MemorySource;
 
@@ -132,6 +136,79 @@ TEST(Dialogue, ThousandCardsIsTheLargestDeck) {
   const Outcome r = run({"1000 1\n"});
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find(" 9991000\r\n1回目\r\n   1 501   2 502"), std::string::npos);
+}
+
+/// The output pieces of one cycle with `n` cards and `shuffles` shuffles, then the next
+/// prompt, as the raw Shift_JIS bytes on the wire.
+std::vector<std::string> cycle_pieces(int n, int shuffles) {
+  const std::string heading_word(kShuffleHeadingWord);
+  std::vector<std::string> pieces = {
+      std::string(kCardCountPrompt), std::string(kShuffleCountPrompt),
+      testing::with_crlf(kBeforeShuffleHeading), listing(fresh_deck(n))};
+  std::vector<int> cards = fresh_deck(n);
+  for (int number = 1; number <= shuffles; ++number) {
+    cards = testing::out_shuffled(cards);
+    pieces.push_back(std::to_string(number) + heading_word + "\r\n");
+    pieces.push_back(listing(cards));
+  }
+  pieces.emplace_back(kCardCountPrompt);
+  return pieces;
+}
+
+/// Runs the dialogue on `input` into a redirected stream that already holds `filler`
+/// bytes; returns all it wrote, the filler included.
+std::string run_after(std::size_t filler, const std::string& input) {
+  MemorySink out_sink;
+  MemorySink err_sink;
+  TextOutput out(out_sink, false);
+  TextOutput err(err_sink, true);
+  MemorySource source({input});
+  TextInput in(source, out);
+  out.write(std::string(filler, 'x'));
+  testing::within_deadline("run_dialogue", [&] { EXPECT_EQ(run_dialogue(in, out, err), 0); });
+  return out_sink.bytes;
+}
+
+TEST(Dialogue, EveryPieceIsWholeWhenItEndsNearABlockEnd) {
+  // Output that already fills the block up to a chosen point puts the end of each piece
+  // (a prompt, a heading, a listing line) at each of the last bytes of a block in turn.
+  constexpr std::size_t kBlock = TextOutput::kBufferSize;
+  constexpr std::size_t kLastBytes = 16;
+  for (const int n : {0, 1, 7, 8, 999, 1000}) {
+    const std::vector<std::string> pieces = cycle_pieces(n, 2);
+    std::string expected;
+    for (const std::string& piece : pieces) {
+      expected += piece;
+      for (std::size_t before_end = 0; before_end < kLastBytes; ++before_end) {
+        SCOPED_TRACE("cards " + std::to_string(n) + ", piece ending at " +
+                     std::to_string(expected.size()) + ", " + std::to_string(before_end) +
+                     " bytes before a block end");
+        const std::size_t filler = (2 * kBlock - before_end - expected.size() % kBlock) % kBlock;
+        std::string whole(filler, 'x');
+        for (const std::string& p : pieces) whole += p;
+        ASSERT_EQ(run_after(filler, std::to_string(n) + " 2\n"), whole);
+      }
+    }
+  }
+}
+
+TEST(Dialogue, HeadingIsWholeAtEveryOffsetFromTheBlockEnd) {
+  // Headings of each width, written when the block has from none to more than a whole
+  // heading's bytes left.
+  const std::string heading_word(kShuffleHeadingWord);
+  for (const std::int32_t number : {1, 10, 1234567, 2147483647}) {
+    for (std::size_t room = 0; room <= DecimalCounter::kMaxDigits + 8; ++room) {
+      SCOPED_TRACE(std::to_string(number) + " with room " + std::to_string(room));
+      MemorySink sink;
+      TextOutput out(sink, false);
+      const std::string filler(TextOutput::kBufferSize - room, 'x');
+      out.write(filler);
+      write_shuffle_heading(out, DecimalCounter(number));
+      out.write("!");
+      ASSERT_TRUE(out.flush());
+      EXPECT_EQ(sink.bytes, filler + std::to_string(number) + heading_word + "\r\n!");
+    }
+  }
 }
 
 TEST(Dialogue, RefusedAnswersAreReportedAndAskedAgain) {

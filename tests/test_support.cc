@@ -61,6 +61,15 @@ std::string from_cp932(std::string_view text) {
   return out;
 }
 
+std::string with_crlf(std::string_view text) {
+  std::string wire;
+  for (const char c : text) {
+    if (c == '\n') wire += '\r';
+    wire += c;
+  }
+  return wire;
+}
+
 std::string listing(const std::vector<int>& cards) {
   std::string line;
   for (const int card : cards) {
@@ -75,6 +84,14 @@ std::vector<int> fresh_deck(int n) {
   std::vector<int> cards;
   for (int card = 1; card <= n; ++card) cards.push_back(card);
   return cards;
+}
+
+std::vector<int> out_shuffled(const std::vector<int>& cards) {
+  const std::size_t top = (cards.size() + 1) / 2;
+  std::vector<int> next(cards.size());
+  for (std::size_t i = 0; i < top; ++i) next[2 * i] = cards[i];
+  for (std::size_t i = 0; top + i < cards.size(); ++i) next[2 * i + 1] = cards[top + i];
+  return next;
 }
 
 }  // namespace faro::testing

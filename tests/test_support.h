@@ -58,11 +58,18 @@ void within_deadline(const char* what, const std::function<void()>& work,
 /// Decodes Shift_JIS (code page 932) text to UTF-8 with iconv; CR LF stays as it is.
 std::string from_cp932(std::string_view text);
 
+/// `text` as a text stream writes it: each "\n" as CR LF.
+std::string with_crlf(std::string_view text);
+
 /// Formats `cards` as a listing line with snprintf's "%4d" and ends it with CR LF.
 std::string listing(const std::vector<int>& cards);
 
 /// The cards 1 to `n` in order.
 std::vector<int> fresh_deck(int n);
+
+/// The perfect out-shuffle of `cards`: the top packet, the larger one for an odd count,
+/// takes the even places.
+std::vector<int> out_shuffled(const std::vector<int>& cards);
 
 }  // namespace faro::testing
 

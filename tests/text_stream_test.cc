@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "messages.h"
 #include "test_support.h"
 
 namespace faro {
@@ -12,6 +14,7 @@ namespace {
 
 using testing::MemorySink;
 using testing::MemorySource;
+using testing::with_crlf;
 
 TEST(TextOutput, LineFeedGoesOutAsCrLf) {
   MemorySink sink;
@@ -34,6 +37,45 @@ TEST(TextOutput, LineFilledInPlaceEndsInCrLf) {
   EXPECT_EQ(sink.bytes, "x");
   ASSERT_TRUE(out.flush());
   EXPECT_EQ(sink.bytes, "x" + std::string(size, '7') + "\r\n");
+}
+
+TEST(TextOutput, TextWithLineFeedsIsWholeAtEveryOffsetFromTheBlockEnd) {
+  // Each text is written when the block has `room` bytes left, from none to more than
+  // twice its size: the texts that could need more room than is left go through the slow
+  // path, which flushes as the block fills, and the rest through the fast one.
+  const std::string_view texts[] = {"\n",
+                                    "\n\n\n",
+                                    "a\nb",
+                                    "12345678\n",
+                                    kBeforeShuffleHeading,
+                                    kNotANumberError,
+                                    kOutOfRangeError,
+                                    kTooManyCardsError,
+                                    kWriteError,
+                                    kReadError,
+                                    kCardCountPrompt,
+                                    kShuffleCountPrompt};
+  for (const std::string_view text : texts) {
+    for (std::size_t room = 0; room <= 2 * text.size() + 2; ++room) {
+      SCOPED_TRACE(::testing::PrintToString(std::string(text)) + " with room " +
+                   std::to_string(room));
+      // A sink that refuses more than a few blocks keeps a stream that writes without end
+      // from filling the memory before the deadline.
+      MemorySink sink(4 * TextOutput::kBufferSize);
+      TextOutput out(sink, false);
+      const std::string filler(TextOutput::kBufferSize - room, 'x');
+      testing::within_deadline(
+          "TextOutput::write",
+          [&] {
+            out.write(filler);
+            out.write(text);
+            out.write("!");
+          },
+          std::chrono::seconds(10));
+      ASSERT_TRUE(out.flush());
+      EXPECT_EQ(sink.bytes, filler + with_crlf(text) + "!");
+    }
+  }
 }
 
 TEST(TextOutput, RedirectedOutputIsHandedOnInFullBlocks) {
