@@ -1,8 +1,12 @@
 #include "shift_jis.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace faro {
 namespace {
@@ -31,6 +35,51 @@ TEST(ShiftJis, WholeCharactersStopBeforeALoneLeadByte) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.text));
     EXPECT_EQ(whole_characters(c.text.data(), c.text.size()), c.whole);
+  }
+}
+
+/// How many characters iconv's code page 932 decodes `bytes` into, or nothing if it
+/// cannot decode all of them.
+std::optional<std::size_t> characters_in_cp932(std::string_view bytes) {
+  const iconv_t cd = iconv_open("UTF-32LE", "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    ADD_FAILURE() << "iconv has no CP932";
+    return std::nullopt;
+  }
+  std::string in(bytes);
+  char out[16];
+  char* in_at = in.data();
+  std::size_t in_left = in.size();
+  char* out_at = out;
+  std::size_t out_left = sizeof out;
+  const std::size_t result = iconv(cd, &in_at, &in_left, &out_at, &out_left);
+  iconv_close(cd);
+  if (result == static_cast<std::size_t>(-1) || in_left != 0) return std::nullopt;
+  return (sizeof out - out_left) / 4;
+}
+
+TEST(ShiftJis, LeadBytesAreThoseOfCodePage932) {
+  // A byte that, with some trail byte, decodes as one character starts two-byte
+  // characters; a byte that decodes as a character by itself does not. The bytes that
+  // are neither are the code page's lead bytes of rows it leaves empty, and the bytes it
+  // does not use at all.
+  const std::map<int, bool> neither = {{0x80, false}, {0x85, true}, {0x86, true}, {0xa0, false},
+                                       {0xeb, true},  {0xec, true}, {0xef, true}, {0xfd, false},
+                                       {0xfe, false}, {0xff, false}};
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    const char first = static_cast<char>(byte);
+    bool starts_pair = false;
+    for (int trail = 0x40; trail <= 0xfc && !starts_pair; ++trail) {
+      const char pair[] = {first, static_cast<char>(trail)};
+      starts_pair = characters_in_cp932(std::string_view(pair, 2)) == 1;
+    }
+    const bool single = characters_in_cp932(std::string_view(&first, 1)) == 1;
+    EXPECT_FALSE(starts_pair && single);
+    const auto listed = neither.find(byte);
+    EXPECT_EQ(listed != neither.end(), !starts_pair && !single);
+    const bool lead = listed != neither.end() ? listed->second : starts_pair;
+    EXPECT_EQ(is_lead_byte(static_cast<unsigned char>(byte)), lead);
   }
 }
 
