@@ -191,7 +191,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Half the inputs run as on a console, half as into a pipe.
   const bool console = size % 2 == 1;
   LimitedSink out_sink(kOutputLimit);
-  LimitedSink err_sink(kOutputLimit);
+  // Standard error takes all it is given: the complaints are bounded by the input, and the
+  // write error must always find room after them.
+  LimitedSink err_sink(std::string::npos);
   faro::TextOutput out(out_sink, console);
   faro::TextOutput err(err_sink, true);
   LineSource source(input);
