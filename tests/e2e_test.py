@@ -44,6 +44,7 @@ CARDS = "カードの枚数は？"
 SHUFFLES = "シャッフルの回数は？"
 BEFORE = "シャッフル前\n"
 WRITE_ERROR = "標準出力に書き込めません。\n"
+READ_ERROR = "標準入力を読み込めません。\n"
 NOT_A_NUMBER = "数を半角数字で入力してください。\n"
 EIGHT = "   1   2   3   4   5   6   7   8\n"
 EIGHT_ONCE = "   1   5   2   6   3   7   4   8\n"
@@ -378,6 +379,14 @@ def non_blocking(fd: int) -> int:
 
 # How long a late writer or a stalled reader keeps faro waiting.
 STALL = 0.5
+# How long faro is left waiting for input while its processor time is measured.
+IDLE = 1.0
+
+
+def cpu_seconds(pid: int) -> float:
+    """The processor time, user and system, that process `pid` has used so far."""
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 # A status and a message that stand for a failure must come within this many seconds.
 PROMPT_FAILURE_LIMIT = 10
 
@@ -400,6 +409,11 @@ class Streams(unittest.TestCase):
              WRITE_ERROR, transcript(8, 1), False),
             ("stdout pipe broken, SIGPIPE ignored, stdin silent",
              self.broken_pipe_while_input_is_silent, 1, WRITE_ERROR, transcript(8, 1), False),
+            ("non-blocking stdin, driven a line at a time",
+             self.driven_over_non_blocking_pipe, 0, "", transcript(8, 1), True),
+            ("non-blocking pty stdin, idle", self.idle_on_non_blocking_pty, 0, "",
+             sjis(CARDS) + b"\r\n", True),
+            ("stdin a directory", self.directory_for_stdin, 1, READ_ERROR, sjis(CARDS), True),
             ("64 KiB stack", self.small_stack, 0, "", transcript(8, 1), True),
             ("lone - at the end", lambda: self.piped(b"-"), 0, "", sjis(CARDS), True),
             ("lone + at the end", lambda: self.piped(b"+"), 0, "", sjis(CARDS), True),
@@ -438,6 +452,50 @@ class Streams(unittest.TestCase):
         os.write(write_end, b"8 1\n")
         os.close(write_end)
         return self.finish(proc, proc.stdout.read())
+
+    def driven_over_non_blocking_pipe(self):
+        """A program that drives faro: it writes one line, waits for the listing it asked
+        for while keeping its end open, and only then ends the input."""
+        read_end, write_end = os.pipe()
+        non_blocking(read_end)
+        proc = start(self, stdin=read_end, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        os.close(read_end)
+        try:
+            out = read_until(proc.stdout.fileno(), sjis(CARDS), PROMPT_FAILURE_LIMIT)
+            time.sleep(STALL)
+            os.write(write_end, b"8 1\n")
+            out += read_until(proc.stdout.fileno(), sjis(EIGHT_ONCE + CARDS),
+                              PROMPT_FAILURE_LIMIT)
+        finally:
+            os.close(write_end)
+        return self.finish(proc, out + drain(proc.stdout.fileno()))
+
+    def idle_on_non_blocking_pty(self):
+        """faro waits on a non-blocking terminal for a while; the wait must sleep, not
+        spin."""
+        leader, follower = open_console()
+        self.addCleanup(os.close, leader)
+        non_blocking(follower)
+        proc = start(self, stdin=follower, stdout=follower, stderr=subprocess.PIPE,
+                     env=dict(os.environ, LC_ALL="C"))
+        os.close(follower)
+        out = read_until(leader, sjis(CARDS))
+        busy_before = cpu_seconds(proc.pid)
+        time.sleep(IDLE)
+        self.assertLess(cpu_seconds(proc.pid) - busy_before, IDLE / 4,
+                        "faro spun while it waited for input")
+        os.write(leader, bytes([termios.tcgetattr(leader)[6][termios.VEOF][0]]))
+        return self.finish(proc, out + drain(leader))
+
+    def directory_for_stdin(self):
+        """Standard input that opens but cannot be read: a real read error."""
+        directory = os.open("/", os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            result = subprocess.run(COMMAND, stdin=directory, capture_output=True,
+                                    timeout=PROMPT_FAILURE_LIMIT)
+        finally:
+            os.close(directory)
+        return result.returncode, result.stdout, result.stderr
 
     def stalled_reader_on_non_blocking_pipe(self):
         read_end, write_end = os.pipe()
