@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end tests of the built faro program.
 
-Usage: e2e_test.py SUITE -- COMMAND...
+Usage: e2e_test.py SUITE [--preload LIBRARY] -- COMMAND...
 
 SUITE is one of:
   transcripts  whole runs on piped input, compared byte for byte with tests/fixtures/
@@ -11,7 +11,7 @@ SUITE is one of:
   cmd          faro.exe redirected and piped by Wine's own cmd, from batch files
   slow         2147483647 shuffles of an empty deck (40 GB of output; not run by CTest)
 COMMAND runs the program: the built binary, or an emulator followed by it (for cmd, wine
-followed by faro.exe).
+followed by faro.exe). With --preload, every program the tests start has LIBRARY preloaded.
 """
 
 import fcntl
@@ -625,14 +625,23 @@ SUITES = {"transcripts": [Transcripts], "faults": [Faults],
 
 
 def main() -> int:
-    if len(sys.argv) < 4 or sys.argv[2] != "--" or sys.argv[1] not in SUITES:
+    args = sys.argv[1:]
+    suite = args.pop(0) if args else ""
+    if args[:1] == ["--preload"] and len(args) >= 2:
+        preload = os.path.abspath(args[1])
+        del args[:2]
+        os.environ["LD_PRELOAD"] = preload
+        # A sanitized faro must then accept a library loaded before its runtime.
+        os.environ["ASAN_OPTIONS"] = ":".join(
+            filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+    if suite not in SUITES or len(args) < 2 or args[0] != "--":
         print(__doc__, file=sys.stderr)
         return 2
-    COMMAND.extend(sys.argv[3:])
+    COMMAND.extend(args[1:])
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-    suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(case)
-                               for case in SUITES[sys.argv[1]])
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    tests = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(case)
+                               for case in SUITES[suite])
+    result = unittest.TextTestRunner(verbosity=2).run(tests)
     return 0 if result.wasSuccessful() else 1
 
 
