@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console_line.h"
 #include "dialogue.h"
 #include "messages.h"
 #include "text_stream.h"
@@ -42,10 +43,11 @@ class LimitedSink : public faro::ByteSink {
   std::size_t limit_;
 };
 
-/// Hands the input over a line per read, as a console does.
+/// Hands the input over a line per read, as a console does, and echoes it as one does.
 class LineSource : public faro::ByteSource {
  public:
   explicit LineSource(std::string_view input) : input_(input) {}
+  faro::Echo echo() const override { return faro::Echo::kEverything; }
   std::ptrdiff_t read(char* buffer, std::size_t capacity) override {
     std::size_t count = input_.find('\n');
     count = count == std::string_view::npos ? input_.size() : count + 1;
@@ -166,12 +168,14 @@ class OutputChecker {
   std::size_t pos_ = 0;
 };
 
-/// Standard error holds only whole complaints, each as the program writes it.
-void check_errors(std::string_view err) {
+/// Standard error holds only whole complaints, each as the program writes it, and on a
+/// console a line end before one that would otherwise follow text on its line.
+void check_errors(std::string_view err, bool console) {
   const std::string known[] = {
       on_the_wire(faro::kNotANumberError), on_the_wire(faro::kOutOfRangeError),
       on_the_wire(faro::kTooManyCardsError), on_the_wire(faro::kWriteError)};
   while (!err.empty()) {
+    if (console && err.starts_with("\r\n")) err.remove_prefix(2);
     bool matched = false;
     for (const std::string& message : known) {
       if (err.starts_with(message)) {
@@ -194,10 +198,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Standard error takes all it is given: the complaints are bounded by the input, and the
   // write error must always find room after them.
   LimitedSink err_sink(std::string::npos);
-  faro::TextOutput out(out_sink, console);
-  faro::TextOutput err(err_sink, true);
   LineSource source(input);
-  faro::TextInput in(source, out);
+  faro::ConsoleLine line(&source);
+  faro::ConsoleLine* const shown = console ? &line : nullptr;
+  faro::TextOutput out(out_sink, console, shown);
+  faro::TextOutput err(err_sink, true, shown);
+  faro::TextInput in(source, out, shown);
 
   const int status = faro::run_dialogue(in, out, err);
   if (status != 0 && status != 1) fail("exit status is neither 0 nor 1", 0);
@@ -206,6 +212,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fail("exit status 1 without the write error, or the reverse", 0);
   }
   OutputChecker(out_sink.bytes, truncated).check();
-  check_errors(err_sink.bytes);
+  check_errors(err_sink.bytes, console);
   return 0;
 }

@@ -111,13 +111,15 @@ void Dialogue::refuse(std::string_view message) {
 
 void Dialogue::report(std::string_view message) {
   out_.flush();
+  // On the console that shows the output, a complaint starts a line of its own.
+  if (err_.line_open()) err_.write("\n");
   err_.write(message);
   err_.flush();
 }
 
 int Dialogue::finish() {
   // On a console, leave the cursor at the start of a line, as it was before faro ran.
-  if (out_.interactive() && out_.line_open()) out_.write("\n");
+  if (out_.line_open()) out_.write("\n");
   if (!out_.flush()) {
     report(kWriteError);
     return 1;

@@ -47,6 +47,12 @@ constexpr std::string_view kReadError =
     "\x95\x57\x8f\x80\x93\xfc\x97\xcd\x82\xf0\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc\x82\xb9"
     "\x82\xf1\x81\x42\n";
 
+/// Every text above: what a console must be able to show for the Japanese to read.
+constexpr std::string_view kAllMessages[] = {
+    kCardCountPrompt,    kShuffleCountPrompt, kBeforeShuffleHeading,
+    kShuffleHeadingWord, kNotANumberError,    kOutOfRangeError,
+    kTooManyCardsError,  kWriteError,         kReadError};
+
 }  // namespace faro
 
 #endif  // FARO_MESSAGES_H_

@@ -39,6 +39,10 @@ bool FdSink::write(const char* data, std::size_t size) {
 
 FdSource::FdSource(int fd) : fd_(fd), console_(is_console(fd)) {}
 
+std::size_t FdSource::typed_ahead() const { return console_ ? faro::typed_ahead(fd_) : 0; }
+
+Echo FdSource::echo() const { return console_ ? console_echo(fd_) : Echo::kNothing; }
+
 std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
   for (;;) {
     const std::ptrdiff_t count =

@@ -36,6 +36,10 @@ class FdSource : public ByteSource {
   /// Decides here, once, whether `fd` is a console.
   explicit FdSource(int fd);
   std::ptrdiff_t read(char* buffer, std::size_t capacity) override;
+  std::size_t typed_ahead() const override;
+  Echo echo() const override;
+  /// Whether `fd` is a console.
+  bool console() const { return console_; }
 
  private:
   int fd_;
@@ -71,6 +75,17 @@ void use_binary_streams();
 
 /// Whether `fd` is a console (a terminal), not a file, a pipe or a device.
 bool is_console(int fd);
+
+/// Whether `fd` and `other` are both the same console.
+bool same_console(int fd, int other);
+
+/// How many bytes typed at the console `fd` wait to be read, typed before now: on a
+/// console that echoes typed text as it takes it, those were echoed before any output
+/// that comes after this call.
+std::size_t typed_ahead(int fd);
+
+/// What the console `fd` echoes of the text typed at it.
+Echo console_echo(int fd);
 
 }  // namespace faro
 

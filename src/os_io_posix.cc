@@ -1,6 +1,9 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +11,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "iconv_text.h"
+#include "messages.h"
 #include "os_io.h"
 
 namespace faro {
@@ -34,7 +39,7 @@ const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 /// Whether `converter` converts all of `in`, and into `expected` when that is given.
 bool convert(iconv_t converter, std::string_view in, std::string_view expected) {
-  char buffer[64];
+  char buffer[256];
   char* in_at = const_cast<char*>(in.data());
   std::size_t in_left = in.size();
   char* out_at = buffer;
@@ -48,8 +53,9 @@ bool convert(iconv_t converter, std::string_view in, std::string_view expected) 
 
 /// The converter from Shift_JIS to the terminal's character set, which the locale names,
 /// as terminal programs take it; kNoConverter when the terminal gets the bytes as they are.
-/// That is so for Shift_JIS itself, and for a set that lacks Japanese (ASCII in the C
-/// locale, Latin-1), where converting could not make the text readable. Every set converted
+/// That is so for Shift_JIS itself, and for a set that lacks any character of faro's texts
+/// (ASCII in the C locale, Latin-1, Big5 without some kanji), where converting could not
+/// make them all readable and would mix two encodings on one screen. Every set converted
 /// to must also keep ASCII as it is, which lets ASCII lines go out unconverted.
 iconv_t open_terminal_converter() {
   // A locale that the environment names but the system lacks leaves the C locale's ASCII.
@@ -60,9 +66,12 @@ iconv_t open_terminal_converter() {
   }
   const iconv_t converter = ::iconv_open(codeset, "CP932");
   if (converter == kNoConverter) return converter;
-  // Kana and kanji (カード回目) must convert, and ASCII must stay as it is.
-  if (!convert(converter, "\x83\x4a\x81\x5b\x83\x68\x89\xf1\x96\xda", {}) ||
-      !convert(converter, " 1\r\n", " 1\r\n")) {
+  // Every text faro writes must convert, and ASCII must stay as it is.
+  bool converts = convert(converter, " 0123456789\r\n", " 0123456789\r\n");
+  for (const std::string_view message : kAllMessages) {
+    converts = converts && convert(converter, message, {});
+  }
+  if (!converts) {
     ::iconv_close(converter);
     return kNoConverter;
   }
@@ -98,23 +107,12 @@ bool write_console(int fd, const char* text, std::size_t size) {
   static const iconv_t converter = open_terminal_converter();
   if (converter == kNoConverter || is_ascii(text, size)) return write_all(fd, text, size);
 
-  // Convert into a buffer and write it out whenever it fills. A byte that cannot be
-  // converted goes out as it is, so that nothing is lost.
+  // Convert into a buffer and write it out whenever it fills.
   static char buffer[16 * 1024];
-  char* in_at = const_cast<char*>(text);
-  std::size_t in_left = size;
-  while (in_left > 0) {
-    char* out_at = buffer;
-    std::size_t out_left = sizeof buffer;
-    while (in_left > 0 && ::iconv(converter, &in_at, &in_left, &out_at, &out_left) ==
-                              static_cast<std::size_t>(-1)) {
-      if (errno == E2BIG || out_left == 0) break;
-      *out_at++ = *in_at++;
-      --out_left;
-      --in_left;
-    }
-    ::iconv(converter, nullptr, nullptr, &out_at, &out_left);
-    if (!write_all(fd, buffer, static_cast<std::size_t>(out_at - buffer))) return false;
+  std::string_view rest(text, size);
+  while (!rest.empty()) {
+    const std::size_t converted = convert_some(converter, rest, buffer, sizeof buffer);
+    if (!write_all(fd, buffer, converted)) return false;
   }
   return true;
 }
@@ -128,5 +126,28 @@ std::ptrdiff_t read_console(int fd, char* buffer, std::size_t capacity) {
 void use_binary_streams() {}
 
 bool is_console(int fd) { return ::isatty(fd) == 1; }
+
+bool same_console(int fd, int other) {
+  struct stat one {};
+  struct stat two {};
+  return is_console(fd) && is_console(other) && ::fstat(fd, &one) == 0 &&
+         ::fstat(other, &two) == 0 && one.st_rdev == two.st_rdev;
+}
+
+std::size_t typed_ahead(int fd) {
+  // In canonical mode the terminal counts only the lines that are complete: a line still
+  // being typed is finished, and its line feed echoed, after any output written now.
+  int waiting = 0;
+  if (::ioctl(fd, FIONREAD, &waiting) != 0 || waiting < 0) return 0;
+  return static_cast<std::size_t>(waiting);
+}
+
+Echo console_echo(int fd) {
+  termios modes{};
+  if (::tcgetattr(fd, &modes) != 0) return Echo::kNothing;
+  if ((modes.c_lflag & ECHO) != 0) return Echo::kEverything;
+  if ((modes.c_lflag & (ICANON | ECHONL)) == (ICANON | ECHONL)) return Echo::kLineFeeds;
+  return Echo::kNothing;
+}
 
 }  // namespace faro

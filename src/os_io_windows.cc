@@ -95,6 +95,23 @@ void use_binary_streams() {
   ::_setmode(kStderr, _O_BINARY);
 }
 
+bool same_console(int fd, int other) {
+  // A process has one console at most: two handles that are consoles are both it.
+  return is_console(fd) && is_console(other);
+}
+
+std::size_t typed_ahead(int /*fd*/) {
+  // The console echoes a typed line only as ReadConsoleW takes it, after any output
+  // written before the read: no typed text has been echoed ahead of it.
+  return 0;
+}
+
+Echo console_echo(int fd) {
+  DWORD mode = 0;
+  if (!::GetConsoleMode(handle_of(fd), &mode)) return Echo::kNothing;
+  return (mode & ENABLE_ECHO_INPUT) != 0 ? Echo::kEverything : Echo::kNothing;
+}
+
 bool is_console(int fd) {
   // _isatty also says yes for other character devices such as NUL; only a handle that
   // answers GetConsoleMode is a console.

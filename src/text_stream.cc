@@ -11,9 +11,10 @@ constexpr char kCtrlZ = '\x1a';
 
 }  // namespace
 
-TextOutput::TextOutput(ByteSink& sink, bool interactive)
+TextOutput::TextOutput(ByteSink& sink, bool interactive, ConsoleLine* line)
     : sink_(sink),
       interactive_(interactive),
+      line_(line),
       buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 void TextOutput::write(std::string_view text) {
@@ -42,9 +43,9 @@ void TextOutput::write(std::string_view text) {
 }
 
 bool TextOutput::flush() {
-  if (used_ > 0) {
-    line_open_ = true;
-    if (!failed_) failed_ = !sink_.write(buffer_.get(), used_);
+  if (used_ > 0 && !failed_) {
+    failed_ = !sink_.write(buffer_.get(), used_);
+    if (!failed_ && line_ != nullptr) line_->show_output({buffer_.get(), used_});
   }
   used_ = 0;
   return !failed_;
@@ -63,7 +64,8 @@ void TextOutput::append(const char* data, std::size_t size) {
   if (failed_) used_ = 0;
 }
 
-TextInput::TextInput(ByteSource& source, TextOutput& tied) : source_(source), tied_(tied) {}
+TextInput::TextInput(ByteSource& source, TextOutput& tied, ConsoleLine* line)
+    : source_(source), tied_(tied), line_(line) {}
 
 int TextInput::peek() {
   // Skip the CRs, which text input drops, refilling as often as the source asks.
@@ -101,7 +103,7 @@ bool TextInput::refill() {
   }
   pos_ = 0;
   size_ = static_cast<std::size_t>(count);
-  tied_.input_arrived(buffer_[size_ - 1] == '\n');
+  if (line_ != nullptr) line_->show_input({buffer_.data(), size_});
   return true;
 }
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string_view>
 
+#include "console_line.h"
+
 namespace faro {
 
 /// Where raw output bytes go: a file descriptor, or memory in tests.
@@ -19,6 +21,13 @@ class ByteSink {
   virtual bool write(const char* data, std::size_t size) = 0;
 };
 
+/// What a console shows of the text typed at it.
+enum class Echo {
+  kNothing,    ///< nothing: the input is not a console, or its echo is off
+  kLineFeeds,  ///< only the line feeds
+  kEverything,
+};
+
 /// Where raw input bytes come from.
 class ByteSource {
  public:
@@ -26,6 +35,11 @@ class ByteSource {
   /// Waits for input and reads at most `capacity` bytes of it into `buffer`.
   /// Returns the count read, 0 at end of input, or -1 on a read error.
   virtual std::ptrdiff_t read(char* buffer, std::size_t capacity) = 0;
+  /// How many bytes typed at a console wait to be read: typed before now, and so echoed
+  /// before anything shown from now on. 0 for anything but a console.
+  virtual std::size_t typed_ahead() const { return 0; }
+  /// What the console echoes of the text typed at it.
+  virtual Echo echo() const { return Echo::kNothing; }
 };
 
 /// A text output stream: every "\n" written goes out as CR LF.
@@ -43,7 +57,8 @@ class TextOutput {
   /// The bytes that stand for one "\n" on the way out.
   static constexpr std::string_view kLineEnd = "\r\n";
 
-  TextOutput(ByteSink& sink, bool interactive);
+  /// `line`, when given, is the console line that this stream's output is shown on.
+  TextOutput(ByteSink& sink, bool interactive, ConsoleLine* line = nullptr);
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
@@ -70,13 +85,9 @@ class TextOutput {
 
   /// Whether a write to the sink has failed.
   bool failed() const { return failed_; }
-  /// Whether, on a console, the line the cursor is on holds something: output went out
-  /// after the last input that ended with a line feed, or the last input did not end with
-  /// one.
-  bool line_open() const { return line_open_; }
-  /// Tells the stream that input tied to it arrived, which a console has echoed, and
-  /// whether that input ended with a line feed.
-  void input_arrived(bool ends_line) { line_open_ = !ends_line; }
+  /// Whether this stream is shown on a console whose cursor's line holds something, as
+  /// far as the output handed to the sink goes.
+  bool line_open() const { return line_ != nullptr && line_->open(); }
   /// Whether this stream is a console, decided when it was made.
   bool interactive() const { return interactive_; }
 
@@ -86,8 +97,8 @@ class TextOutput {
 
   ByteSink& sink_;
   const bool interactive_;
+  ConsoleLine* const line_;
   bool failed_ = false;
-  bool line_open_ = false;
   std::size_t used_ = 0;
   /// The collected output: a block of its own of exactly kBufferSize bytes, so that a
   /// write past its end is one that AddressSanitizer sees.
@@ -105,7 +116,9 @@ class TextInput {
   /// Bytes read from the source at a time.
   static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
-  TextInput(ByteSource& source, TextOutput& tied);
+  /// `line`, when given, is the console line on which what is typed for this stream is
+  /// echoed.
+  TextInput(ByteSource& source, TextOutput& tied, ConsoleLine* line = nullptr);
   TextInput(const TextInput&) = delete;
   TextInput& operator=(const TextInput&) = delete;
 
@@ -124,6 +137,7 @@ class TextInput {
 
   ByteSource& source_;
   TextOutput& tied_;
+  ConsoleLine* const line_;
   bool ended_ = false;
   bool failed_ = false;
   std::size_t pos_ = 0;

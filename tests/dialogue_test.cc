@@ -27,20 +27,35 @@ struct Outcome {
   std::vector<std::string> screens;
 };
 
+/// Where the input comes from when the output goes to a console.
+enum class Typed {
+  kElsewhere,  ///< a pipe or a file: nothing is echoed
+  kAfter,      ///< the console's keyboard, each line typed after the output before its read
+  kAhead,      ///< the console's keyboard, everything typed before the first output
+};
+
 struct Options {
   bool console = false;
   std::size_t out_capacity = std::string::npos;
   bool read_fails = false;
+  Typed typed = Typed::kAfter;
+  /// Whether standard error goes to the console of the output, when that is a console.
+  bool err_on_console = false;
 };
 
 Outcome run(std::vector<std::string> input, Options options = {}) {
   MemorySink out_sink(options.out_capacity);
   MemorySink err_sink;
-  TextOutput out(out_sink, options.console);
-  TextOutput err(err_sink, true);
   MemorySource source(std::move(input), &out_sink);
   source.fail_at_end = options.read_fails;
-  TextInput in(source, out);
+  source.echoes = Echo::kEverything;
+  source.typed_ahead_all = options.typed == Typed::kAhead;
+  const bool typed_here = options.console && options.typed != Typed::kElsewhere;
+  ConsoleLine line(typed_here ? &source : nullptr);
+  ConsoleLine* const shown = options.console ? &line : nullptr;
+  TextOutput out(out_sink, options.console, shown);
+  TextOutput err(err_sink, true, options.err_on_console ? shown : nullptr);
+  TextInput in(source, out, typed_here ? shown : nullptr);
   int status = -1;
   testing::within_deadline("run_dialogue", [&] { status = run_dialogue(in, out, err); });
   std::vector<std::string> screens;
@@ -289,6 +304,55 @@ TEST(Dialogue, EndOfInputEndsTheProgramQuietly) {
     const Outcome console = run(c.input, {.console = true});
     EXPECT_EQ(console.status, 0);
     EXPECT_EQ(console.out, c.out + (c.line_open ? "\r\n" : ""));
+  }
+}
+
+TEST(Dialogue, ConsoleLineIsClosedOnlyWhereNoEchoClosedIt) {
+  // The output and its complaints on one console. A line typed after the output before it
+  // is echoed after it, and its line feed leaves the cursor at the start of a line; input
+  // typed ahead, or from a pipe, was echoed before the output or not at all. A line end
+  // is added at the end, and before a complaint, exactly where the line is still open.
+  const std::string kThree =
+      kCards + kShuffles + kBefore + "   1   2   3\r\n1回目\r\n" + "   1   3   2\r\n" + kCards;
+  const std::string kEightCycle =
+      kCards + kShuffles + kBefore + kEight + "1回目\r\n" + kEightOnce + kCards;
+  constexpr bool kOpen = true;
+  constexpr bool kClosed = false;
+  const struct {
+    std::vector<std::string> input;
+    Typed typed;
+    std::string out;
+    std::string err;
+    bool open_at_complaint;
+    bool open_at_end;
+  } cases[] = {
+      {{"\n"}, Typed::kAfter, kCards, "", kClosed, kClosed},
+      {{"\n"}, Typed::kAhead, kCards, "", kClosed, kOpen},
+      {{"\n"}, Typed::kElsewhere, kCards, "", kClosed, kOpen},
+      {{"   \n"}, Typed::kAfter, kCards, "", kClosed, kClosed},
+      {{"   \n"}, Typed::kAhead, kCards, "", kClosed, kOpen},
+      {{"abc\n"}, Typed::kAfter, kCards + kCards, kNotANumber, kClosed, kOpen},
+      {{"abc\n"}, Typed::kAhead, kCards + kCards, kNotANumber, kOpen, kOpen},
+      {{"abc\n"}, Typed::kElsewhere, kCards + kCards, kNotANumber, kOpen, kOpen},
+      {{"abc"}, Typed::kAfter, kCards + kCards, kNotANumber, kOpen, kOpen},
+      {{"abc"}, Typed::kAhead, kCards + kCards, kNotANumber, kOpen, kOpen},
+      {{"8 1\n"}, Typed::kAfter, kEightCycle, "", kClosed, kOpen},
+      {{"8 1\n"}, Typed::kAhead, kEightCycle, "", kClosed, kOpen},
+      {{"3 1\n", "\n"}, Typed::kAfter, kThree, "", kClosed, kClosed},
+      {{"3 1\n", "\n"}, Typed::kAhead, kThree, "", kClosed, kOpen},
+      {{"3 1\n", "\n"}, Typed::kElsewhere, kThree, "", kClosed, kOpen},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.input) + " typed " +
+                 std::to_string(static_cast<int>(c.typed)));
+    const Outcome r = run(c.input, {.console = true, .typed = c.typed, .err_on_console = true});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, c.out + (c.open_at_end ? "\r\n" : ""));
+    EXPECT_EQ(r.err, (c.open_at_complaint ? "\r\n" : "") + c.err);
+    // Redirected, the output and the complaints keep exactly their bytes.
+    const Outcome redirected = run(c.input, {.typed = c.typed, .err_on_console = true});
+    EXPECT_EQ(redirected.out, c.out);
+    EXPECT_EQ(redirected.err, c.err);
   }
 }
 

@@ -33,6 +33,8 @@ FIXTURES = Path(__file__).resolve().parent / "fixtures"
 COMMAND: list[str] = []
 # A run that has not ended by then is taken to hang.
 HANG_LIMIT = 60
+# A screen that has not shown what is awaited by then never will.
+SCREEN_LIMIT = 10
 
 
 def sjis(text: str) -> bytes:
@@ -287,18 +289,21 @@ class Console(unittest.TestCase):
         read_until(self.leader, self.text(CARDS))
         self.type("８\n")
         screen = read_until(self.leader, self.text(CARDS))
-        self.assertEqual(screen, self.text(NOT_A_NUMBER + CARDS))
+        # This terminal echoes nothing, so the cursor is still after the prompt: the
+        # complaint starts a line of its own.
+        self.assertEqual(screen, self.text("\n" + NOT_A_NUMBER + CARDS))
         # End of input at the prompt: the prompt's line is closed, and faro ends well.
         os.write(self.leader, bytes([termios.tcgetattr(self.leader)[6][termios.VEOF][0]]))
         self.assertEqual(read_until(self.leader, b"\r\n"), b"\r\n")
         self.assertEqual(self.proc.wait(timeout=HANG_LIMIT), 0)
 
-    def test_end_of_input_after_a_line_leaves_no_blank_line(self):
+    def test_end_of_input_after_a_line_not_echoed_closes_the_prompt_line(self):
         read_until(self.leader, self.text(CARDS))
         self.type("\n")
         os.write(self.leader, bytes([termios.tcgetattr(self.leader)[6][termios.VEOF][0]]))
         self.assertEqual(self.proc.wait(timeout=HANG_LIMIT), 0)
-        self.assertEqual(drain(self.leader), b"")
+        # Unechoed, the line feed typed did not move the cursor off the prompt's line.
+        self.assertEqual(drain(self.leader), b"\r\n")
 
 
 class ConsoleInTheCLocale(Console):
@@ -330,6 +335,115 @@ class ConsoleInLatin1(Console):
     LOCALE = "en_US.ISO-8859-1"
     ENCODING = "cp932"
     MADE_FROM = ("en_US", "ISO-8859-1")
+
+
+class ConsoleInBig5Hkscs(Console):
+    """A character set with some of faro's kanji but not all (Big5-HKSCS has no 数, 囲
+    or 読): converting would garble the texts, so the bytes stay as they are."""
+
+    LOCALE = "zh_HK.BIG5-HKSCS"
+    ENCODING = "cp932"
+    MADE_FROM = ("zh_HK", "BIG5-HKSCS")
+
+
+# The end-of-input key typed at a terminal, in the inputs of the screen table below.
+EOF_KEY = "\x04"
+
+
+class ConsoleScreen(unittest.TestCase):
+    """One table of screens: faro's output and standard error on a terminal that echoes
+    what is typed, the screen being all that reaches the terminal. Each row gives where
+    standard input comes from, the input, and the locale. Whatever the row, the screen ends
+    with the last prompt's line, closed by exactly one line end, and every complaint starts
+    at the start of a line."""
+
+    # locale, what the terminal receives faro's text in, and how to make the locale
+    LOCALES = [("C.UTF-8", "utf-8", None), ("C", "cp932", None),
+               ("zh_HK.BIG5-HKSCS", "cp932", ("zh_HK", "BIG5-HKSCS"))]
+    # Each input is a list of steps: once the screen shows the step's text (nothing for
+    # the first step), the step's keys are typed. EOF_KEY ends a pipe's input.
+    INPUTS = [
+        ("blank line", [("", "\n" + EOF_KEY)]),
+        ("spaces", [("", "   \n" + EOF_KEY)]),
+        ("abc", [("", "abc\n"), (NOT_A_NUMBER + CARDS, EOF_KEY)]),
+        ("abc then end", [("", "abc" + EOF_KEY), (NOT_A_NUMBER, EOF_KEY)]),
+        ("8 1", [("", "8 1\n"), (EIGHT_ONCE + CARDS, EOF_KEY)]),
+        ("3 1 and a blank line", [("", "3 1\n"), ("   1   3   2\n" + CARDS, "\n" + EOF_KEY)]),
+    ]
+    STDIN = ["pipe", "typed after the prompt", "typed ahead"]
+
+    @classmethod
+    def setUpClass(cls):
+        scratch = tempfile.TemporaryDirectory(prefix="faro-locale-")
+        cls.addClassCleanup(scratch.cleanup)
+        cls.locpath = scratch.name
+        for locale, _, made_from in cls.LOCALES:
+            if made_from:
+                source, charmap = made_from
+                subprocess.run(["localedef", "--no-warnings=ascii", "-i", source, "-f",
+                                charmap, os.path.join(cls.locpath, locale)], check=True,
+                               timeout=HANG_LIMIT)
+
+    def test_screens(self):
+        for locale, encoding, _ in self.LOCALES:
+            for name, steps in self.INPUTS:
+                for stdin in self.STDIN:
+                    with self.subTest(locale=locale, input=name, stdin=stdin):
+                        screen, status = self.screen(locale, encoding, steps, stdin)
+                        self.assertEqual(status, 0)
+                        # After the last prompt, only what was typed on its line, and
+                        # one line end.
+                        prompt = sjis_on_screen(CARDS, encoding)
+                        self.assertIn(prompt, screen)
+                        tail = screen[screen.rfind(prompt) + len(prompt):]
+                        self.assertRegex(tail, rb"\A[^\r\n]*\r?\n\Z", screen)
+                        complaint = sjis_on_screen(NOT_A_NUMBER, encoding)
+                        at = screen.find(complaint)
+                        while at >= 0:
+                            self.assertTrue(at == 0 or screen[at - 1:at] == b"\n", screen)
+                            at = screen.find(complaint, at + 1)
+
+    def screen(self, locale: str, encoding: str, steps, stdin: str) -> tuple[bytes, int]:
+        """Runs faro on a terminal that echoes, fed as `stdin` says; returns all that
+        reached the terminal and faro's exit status."""
+        leader, follower = pty.openpty()
+        self.addCleanup(os.close, leader)
+        attrs = termios.tcgetattr(follower)
+        attrs[1] &= ~termios.OPOST
+        attrs[3] |= termios.ECHO | termios.ICANON
+        termios.tcsetattr(follower, termios.TCSANOW, attrs)
+        eof_key = bytes([attrs[6][termios.VEOF][0]])
+        keys = [typed.encode("ascii").replace(EOF_KEY.encode(), eof_key) for _, typed in steps]
+        env = dict(os.environ, LC_ALL=locale, LOCPATH=self.locpath)
+        if stdin == "pipe":
+            piped = b"".join(keys).split(eof_key)[0]
+            proc = start(self, stdin=subprocess.PIPE, stdout=follower, stderr=follower, env=env)
+            os.close(follower)
+            proc.stdin.write(piped)
+            proc.stdin.close()
+        elif stdin == "typed ahead":
+            os.write(leader, b"".join(keys))
+            proc = start(self, stdin=follower, stdout=follower, stderr=follower, env=env)
+            os.close(follower)
+        else:
+            proc = start(self, stdin=follower, stdout=follower, stderr=follower, env=env)
+            os.close(follower)
+            seen = b""
+            for (shown, _), typed in zip(steps, keys):
+                # Each step waits for its text after what the step before it saw.
+                seen += read_until(leader, sjis_on_screen(CARDS + shown, encoding)
+                                   if not seen else sjis_on_screen(shown, encoding),
+                                   SCREEN_LIMIT)
+                os.write(leader, typed)
+            status = proc.wait(timeout=HANG_LIMIT)
+            return seen + drain(leader), status
+        status = proc.wait(timeout=HANG_LIMIT)
+        return drain(leader), status
+
+
+def sjis_on_screen(text: str, encoding: str) -> bytes:
+    """What a terminal receives for faro's `text`: CR LF line ends, in `encoding`."""
+    return text.replace("\n", "\r\n").encode(encoding)
 
 
 def out_shuffled(deck: list[int]) -> list[int]:
@@ -620,7 +734,7 @@ class Slow(unittest.TestCase):
 
 SUITES = {"transcripts": [Transcripts], "faults": [Faults],
           "console": [Console, ConsoleInTheCLocale, ConsoleInEucJp, ConsoleInShiftJis,
-                      ConsoleInLatin1], "streams": [Streams], "cmd": [CommandPrompt],
+                      ConsoleInLatin1, ConsoleInBig5Hkscs, ConsoleScreen], "streams": [Streams], "cmd": [CommandPrompt],
           "slow": [Slow]}
 
 

@@ -175,6 +175,16 @@ class WineConsole(TerminalCase):
         tmux.type("C-z", "Enter")
         tmux.wait_for(screen[:-1] + ["カードの枚数は？^Z", "[exit 0]"])
 
+    def test_prompt_line_is_closed_when_stdin_is_a_pipe(self):
+        # A pipe echoes nothing: the prompt's line is still open when the input ends, and
+        # faro closes it before the batch file goes on.
+        with tempfile.TemporaryDirectory() as scratch:
+            folder = Path(scratch)
+            shutil.copy(PROGRAM, folder / "faro.exe")
+            (folder / "run.bat").write_bytes(b"@echo. | faro.exe\r\n@echo END\r\n")
+            tmux = self.start(f"cd {shlex.quote(scratch)} && wine cmd /c run.bat", self.env)
+            tmux.wait_for(["カードの枚数は？", "END", "[exit 0]"])
+
     def test_redirected_output_is_the_shift_jis_transcript(self):
         with tempfile.TemporaryDirectory() as scratch:
             out = Path(scratch) / "out"

@@ -31,6 +31,13 @@ std::ptrdiff_t MemorySource::read(char* buffer, std::size_t capacity) {
   return static_cast<std::ptrdiff_t>(count);
 }
 
+std::size_t MemorySource::typed_ahead() const {
+  if (!typed_ahead_all) return 0;
+  std::size_t waiting = 0;
+  for (std::size_t i = chunk_; i < chunks_.size(); ++i) waiting += chunks_[i].size();
+  return waiting - offset_;
+}
+
 void within_deadline(const char* what, const std::function<void()>& work,
                      std::chrono::seconds limit) {
   std::packaged_task<void()> task(work);

@@ -36,9 +36,17 @@ class MemorySource : public ByteSource {
   explicit MemorySource(std::vector<std::string> chunks, const MemorySink* screen = nullptr)
       : chunks_(std::move(chunks)), screen_(screen) {}
   std::ptrdiff_t read(char* buffer, std::size_t capacity) override;
+  /// The bytes not read yet when `typed_ahead_all` is set, else 0.
+  std::size_t typed_ahead() const override;
+  Echo echo() const override { return echoes; }
 
   /// Makes the read after the last chunk fail instead of reporting the end.
   bool fail_at_end = false;
+  /// What the console that this input is typed at shows of it.
+  Echo echoes = Echo::kNothing;
+  /// Whether every chunk was typed ahead, before any output, rather than each one after
+  /// the output before its read.
+  bool typed_ahead_all = false;
   /// What the sink held at each read, when a sink was given.
   std::vector<std::string> screens;
 

@@ -1,0 +1,43 @@
+// The line of the console that holds the cursor, and whether anything stands on it.
+#ifndef FARO_CONSOLE_LINE_H_
+#define FARO_CONSOLE_LINE_H_
+
+#include <cstddef>
+#include <string_view>
+
+namespace faro {
+
+class ByteSource;
+
+/// Follows whether the line that holds the console's cursor has anything on it, from all
+/// that the console shows: the program's output, and the echo of what is typed at it.
+///
+/// A console echoes typed text when it takes it. Text typed ahead, while output was still
+/// being written, was echoed before the rest of that output; only text typed after the
+/// last output moves the cursor past it. Input from a pipe or a file echoes nothing.
+class ConsoleLine {
+ public:
+  /// `typed` is the console's own keyboard when the program reads its input from there,
+  /// or null when the input comes from elsewhere.
+  explicit ConsoleLine(const ByteSource* typed) : typed_(typed) {}
+
+  /// `text` reached the console as output.
+  void show_output(std::string_view text);
+  /// `text` was read from the console's keyboard; the console has echoed it.
+  void show_input(std::string_view text);
+
+  /// Whether the cursor's line holds something, so that a line end is due before a text
+  /// that must start a line of its own.
+  bool open() const { return open_; }
+
+ private:
+  const ByteSource* typed_;
+  bool open_ = false;
+  /// Bytes of input that had been typed, and so echoed, before the last output, and are
+  /// not read yet.
+  std::size_t echoed_before_ = 0;
+};
+
+}  // namespace faro
+
+#endif  // FARO_CONSOLE_LINE_H_

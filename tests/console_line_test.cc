@@ -1,0 +1,84 @@
+#include "console_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "text_stream.h"
+
+namespace faro {
+namespace {
+
+/// A keyboard whose echo and typed-ahead count a test sets.
+class Keyboard : public ByteSource {
+ public:
+  std::ptrdiff_t read(char* /*buffer*/, std::size_t /*capacity*/) override { return 0; }
+  std::size_t typed_ahead() const override { return waiting; }
+  Echo echo() const override { return echoes; }
+
+  std::size_t waiting = 0;
+  Echo echoes = Echo::kEverything;
+};
+
+/// One thing the console shows: output, or input read with `waiting` bytes typed ahead
+/// of the output before it.
+struct Shown {
+  bool output;
+  std::string text;
+  std::size_t waiting = 0;
+};
+
+TEST(ConsoleLine, FollowsOutputAndTheEchoTypedAfterIt) {
+  const struct {
+    Echo echo;
+    std::vector<Shown> shown;
+    bool open;
+  } cases[] = {
+      {Echo::kEverything, {}, false},
+      {Echo::kEverything, {{true, "prompt"}}, true},
+      {Echo::kEverything, {{true, "line\r\n"}}, false},
+      {Echo::kEverything, {{true, "prompt"}, {false, "8\n"}}, false},
+      {Echo::kEverything, {{true, "prompt"}, {false, "abc"}}, true},
+      // Typed ahead of the prompt: its echo came before it.
+      {Echo::kEverything, {{true, "prompt", 2}, {false, "8\n"}}, true},
+      // Part of what was read was typed ahead, the rest after the prompt.
+      {Echo::kEverything, {{true, "prompt", 2}, {false, "8\n9\n"}}, false},
+      {Echo::kEverything, {{true, "prompt", 2}, {false, "8\n9"}}, true},
+      // Typed ahead and read a line at a time: each line was echoed before the prompt.
+      {Echo::kEverything, {{true, "prompt", 4}, {false, "8\n"}, {false, "1\n"}}, true},
+      {Echo::kLineFeeds, {{true, "prompt"}, {false, "8\n"}}, false},
+      {Echo::kLineFeeds, {{true, "prompt"}, {false, "8"}}, true},
+      {Echo::kLineFeeds, {{true, "line\r\n"}, {false, "8"}}, false},
+      {Echo::kNothing, {{true, "prompt"}, {false, "8\n"}}, true},
+  };
+  for (const auto& c : cases) {
+    Keyboard keyboard;
+    keyboard.echoes = c.echo;
+    ConsoleLine line(&keyboard);
+    std::string trace;
+    for (const Shown& shown : c.shown) {
+      trace += (shown.output ? " out " : " in ") + ::testing::PrintToString(shown.text);
+      if (shown.output) {
+        keyboard.waiting = shown.waiting;
+        line.show_output(shown.text);
+      } else {
+        line.show_input(shown.text);
+      }
+    }
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.echo)) + trace);
+    EXPECT_EQ(line.open(), c.open);
+  }
+}
+
+TEST(ConsoleLine, InputFromElsewhereEchoesNothing) {
+  ConsoleLine line(nullptr);
+  line.show_output("prompt");
+  line.show_input("8\n");
+  EXPECT_TRUE(line.open());
+  line.show_output("\r\n");
+  EXPECT_FALSE(line.open());
+}
+
+}  // namespace
+}  // namespace faro

@@ -1,0 +1,48 @@
+#include "iconv_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace faro {
+namespace {
+
+/// `text` converted by iconv from code page 932 to `charset`, every character of it.
+std::string converted(const char* charset, std::string_view text) {
+  const iconv_t cd = iconv_open(charset, "CP932");
+  std::string in(text);
+  std::string out(4 * in.size() + 4, '\0');
+  char* in_at = in.data();
+  std::size_t in_left = in.size();
+  char* out_at = out.data();
+  std::size_t out_left = out.size();
+  EXPECT_NE(iconv(cd, &in_at, &in_left, &out_at, &out_left), static_cast<std::size_t>(-1));
+  iconv_close(cd);
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+TEST(ConvertSome, RefusedCharacterGoesOutAsBothItsBytes) {
+  // Big5-HKSCS has カードの枚 and は？ but no 数 (90 94): that character is kept as its two
+  // Shift_JIS bytes, and converting goes on after it, whatever the room.
+  const std::string prompt = "\x83\x4a\x81\x5b\x83\x68\x82\xcc\x96\x87\x90\x94\x82\xcd\x81\x48";
+  const std::string expected = converted("BIG5-HKSCS", "\x83\x4a\x81\x5b\x83\x68\x82\xcc\x96\x87") +
+                               "\x90\x94" + converted("BIG5-HKSCS", "\x82\xcd\x81\x48");
+  const iconv_t cd = iconv_open("BIG5-HKSCS", "CP932");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  for (std::size_t room = 2; room <= expected.size() + 1; ++room) {
+    SCOPED_TRACE(room);
+    std::string_view rest = prompt;
+    std::string out;
+    std::string piece(room, '\0');
+    for (int pieces = 0; !rest.empty() && pieces < 100; ++pieces) {
+      out.append(piece.data(), convert_some(cd, rest, piece.data(), room));
+    }
+    EXPECT_EQ(out, expected);
+  }
+  iconv_close(cd);
+}
+
+}  // namespace
+}  // namespace faro
