@@ -1,4 +1,5 @@
-#include <iconv.h>
+// The POSIX side of os_io.h: file descriptors, terminals, and the terminal's character set
+// as the locale names it.
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -19,6 +20,13 @@ namespace faro {
 
 namespace {
 
+/// What iconv_open returns when it cannot convert; also "no conversion" below.
+// NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's own value for failure.
+const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
+
+/// Whether a call failed only because its descriptor is non-blocking and not ready.
+bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+
 /// Waits until `fd` is ready for `events` (POLLIN or POLLOUT). A descriptor that another
 /// program left non-blocking answers EAGAIN instead of waiting; this is the wait it skipped.
 /// Returns false, with errno set, if the wait itself fails.
@@ -30,15 +38,8 @@ bool wait_until_ready(int fd, short events) {
   }
 }
 
-/// Whether a call failed only because its descriptor is non-blocking and not ready.
-bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
-
-/// What iconv_open returns when it cannot convert; also "no conversion" below.
-// NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's own value for failure.
-const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
-
 /// Whether `converter` converts all of `in`, and into `expected` when that is given.
-bool convert(iconv_t converter, std::string_view in, std::string_view expected) {
+bool converts(iconv_t converter, std::string_view in, std::string_view expected) {
   char buffer[256];
   char* in_at = const_cast<char*>(in.data());
   std::size_t in_left = in.size();
@@ -51,76 +52,116 @@ bool convert(iconv_t converter, std::string_view in, std::string_view expected) 
          (expected.empty() || std::string_view(buffer, sizeof buffer - out_left) == expected);
 }
 
-/// The converter from Shift_JIS to the terminal's character set, which the locale names,
-/// as terminal programs take it; kNoConverter when the terminal gets the bytes as they are.
+/// The conversion from Shift_JIS to the console's character set, which the locale names,
+/// as console programs take it; kNoConversion when the console gets the bytes as they are.
 /// That is so for Shift_JIS itself, and for a set that lacks any character of faro's texts
 /// (ASCII in the C locale, Latin-1, Big5 without some kanji), where converting could not
-/// make them all readable and would mix two encodings on one screen. Every set converted
+/// make them all readable and would mix two encodings on one console. Every set converted
 /// to must also keep ASCII as it is, which lets ASCII lines go out unconverted.
-iconv_t open_terminal_converter() {
+iconv_t open_console_converter() {
   // A locale that the environment names but the system lacks leaves the C locale's ASCII.
-  if (std::setlocale(LC_CTYPE, "") == nullptr) return kNoConverter;
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return kNoConversion;
   const char* const codeset = ::nl_langinfo(CODESET);
   if (::strcasecmp(codeset, "SHIFT_JIS") == 0 || ::strcasecmp(codeset, "CP932") == 0) {
-    return kNoConverter;
+    return kNoConversion;
   }
   const iconv_t converter = ::iconv_open(codeset, "CP932");
-  if (converter == kNoConverter) return converter;
+  if (converter == kNoConversion) return converter;
   // Every text faro writes must convert, and ASCII must stay as it is.
-  bool converts = convert(converter, " 0123456789\r\n", " 0123456789\r\n");
+  bool all = converts(converter, " 0123456789\r\n", " 0123456789\r\n");
   for (const std::string_view message : kAllMessages) {
-    converts = converts && convert(converter, message, {});
+    all = all && converts(converter, message, {});
   }
-  if (!converts) {
+  if (!all) {
     ::iconv_close(converter);
-    return kNoConverter;
+    return kNoConversion;
   }
   return converter;
 }
 
-/// Whether every byte of `text` is ASCII; a loop the compiler vectorizes.
-bool is_ascii(const char* text, std::size_t size) {
+/// Whether every byte of `text` is ASCII.
+bool is_ascii(std::string_view text) {
   unsigned char any = 0;
-  for (std::size_t i = 0; i < size; ++i) any |= static_cast<unsigned char>(text[i]);
+  for (const char byte : text) any |= static_cast<unsigned char>(byte);
   return any < 0x80;
 }
 
 }  // namespace
 
-std::ptrdiff_t write_some(int fd, const char* data, std::size_t size) {
-  for (;;) {
-    const std::ptrdiff_t written = ::write(fd, data, size);
-    if (written >= 0 || !would_block()) return written;
-    if (!wait_until_ready(fd, POLLOUT)) return -1;
-  }
+FdSink::FdSink(int fd)
+    : fd_(fd),
+      console_(is_console(fd)),
+      converter_(console_ ? open_console_converter() : kNoConversion) {}
+
+FdSink::~FdSink() {
+  if (converter_ != kNoConversion) ::iconv_close(converter_);
 }
 
-std::ptrdiff_t read_some(int fd, char* buffer, std::size_t capacity) {
-  for (;;) {
-    const std::ptrdiff_t count = ::read(fd, buffer, capacity);
-    if (count >= 0 || !would_block()) return count;
-    if (!wait_until_ready(fd, POLLIN)) return -1;
-  }
+bool FdSink::write(const char* data, std::size_t size) {
+  std::string_view text(data, size);
+  if (!console_) return write_bytes(text);
+  const std::string_view finished = held_.finish(text);
+  if (!finished.empty() && !write_console(finished)) return false;
+  held_.hold(text);
+  return write_console(text);
 }
 
-bool write_console(int fd, const char* text, std::size_t size) {
-  static const iconv_t converter = open_terminal_converter();
-  if (converter == kNoConverter || is_ascii(text, size)) return write_all(fd, text, size);
-
-  // Convert into a buffer and write it out whenever it fills.
-  static char buffer[16 * 1024];
-  std::string_view rest(text, size);
-  while (!rest.empty()) {
-    const std::size_t converted = convert_some(converter, rest, buffer, sizeof buffer);
-    if (!write_all(fd, buffer, converted)) return false;
+bool FdSink::write_bytes(std::string_view text) const {
+  // The one loop that carries a write through: an interrupted write is tried again, a
+  // partial one goes on from where it stopped, and a descriptor that another program left
+  // non-blocking is waited for until it takes more.
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd_, text.data(), text.size());
+    if (written >= 0) {
+      text.remove_prefix(static_cast<std::size_t>(written));
+    } else if (errno == EINTR) {
+      continue;
+    } else if (!would_block() || !wait_until_ready(fd_, POLLOUT)) {
+      return false;
+    }
   }
   return true;
 }
 
-std::ptrdiff_t read_console(int fd, char* buffer, std::size_t capacity) {
-  // Only ASCII digits are ever a number, whatever the terminal's character set, so typed
-  // text needs no conversion.
-  return read_some(fd, buffer, capacity);
+bool FdSink::write_console(std::string_view text) {
+  if (converter_ == kNoConversion || is_ascii(text)) return write_bytes(text);
+  // Convert into a buffer, kept off a small stack, and write it out whenever it fills.
+  static char buffer[16 * 1024];
+  while (!text.empty()) {
+    const std::size_t converted = convert_some(converter_, text, buffer, sizeof buffer);
+    if (!write_bytes({buffer, converted})) return false;
+  }
+  return true;
+}
+
+FdSource::FdSource(int fd) : fd_(fd), console_(is_console(fd)) {}
+
+std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
+  // Typed text needs no conversion: only ASCII digits are ever a number, whatever the
+  // console's character set. An interrupted read is tried again, and a descriptor left
+  // non-blocking is waited for; any other failure is the caller's to report.
+  for (;;) {
+    const ssize_t count = ::read(fd_, buffer, capacity);
+    if (count >= 0) return count;
+    if (errno == EINTR) continue;
+    if (!would_block() || !wait_until_ready(fd_, POLLIN)) return -1;
+  }
+}
+
+std::size_t FdSource::typed_ahead() const {
+  // In canonical mode the terminal counts only the lines that are complete: a line still
+  // being typed is finished, and its line feed echoed, after any output written now.
+  int waiting = 0;
+  if (!console_ || ::ioctl(fd_, FIONREAD, &waiting) != 0 || waiting < 0) return 0;
+  return static_cast<std::size_t>(waiting);
+}
+
+Echo FdSource::echo() const {
+  termios modes{};
+  if (!console_ || ::tcgetattr(fd_, &modes) != 0) return Echo::kNothing;
+  if ((modes.c_lflag & ECHO) != 0) return Echo::kEverything;
+  if ((modes.c_lflag & (ICANON | ECHONL)) == (ICANON | ECHONL)) return Echo::kLineFeeds;
+  return Echo::kNothing;
 }
 
 void use_binary_streams() {}
@@ -132,22 +173,6 @@ bool same_console(int fd, int other) {
   struct stat two {};
   return is_console(fd) && is_console(other) && ::fstat(fd, &one) == 0 &&
          ::fstat(other, &two) == 0 && one.st_rdev == two.st_rdev;
-}
-
-std::size_t typed_ahead(int fd) {
-  // In canonical mode the terminal counts only the lines that are complete: a line still
-  // being typed is finished, and its line feed echoed, after any output written now.
-  int waiting = 0;
-  if (::ioctl(fd, FIONREAD, &waiting) != 0 || waiting < 0) return 0;
-  return static_cast<std::size_t>(waiting);
-}
-
-Echo console_echo(int fd) {
-  termios modes{};
-  if (::tcgetattr(fd, &modes) != 0) return Echo::kNothing;
-  if ((modes.c_lflag & ECHO) != 0) return Echo::kEverything;
-  if ((modes.c_lflag & (ICANON | ECHONL)) == (ICANON | ECHONL)) return Echo::kLineFeeds;
-  return Echo::kNothing;
 }
 
 }  // namespace faro

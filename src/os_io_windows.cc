@@ -1,3 +1,5 @@
+// The Windows side of os_io.h: CRT file descriptors, and consoles written and read as
+// UTF-16 so that their own code page plays no part.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -5,7 +7,6 @@
 #include <cerrno>
 
 #include "os_io.h"
-#include "shift_jis.h"
 
 namespace faro {
 
@@ -29,27 +30,43 @@ HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd))
 
 }  // namespace
 
-std::ptrdiff_t write_some(int fd, const char* data, std::size_t size) {
-  return ::_write(fd, data, chunk_of(size));
+FdSink::FdSink(int fd) : fd_(fd), console_(is_console(fd)) {}
+
+FdSink::~FdSink() = default;
+
+bool FdSink::write(const char* data, std::size_t size) {
+  std::string_view text(data, size);
+  if (!console_) return write_bytes(text);
+  const std::string_view finished = held_.finish(text);
+  if (!finished.empty() && !write_console(finished)) return false;
+  held_.hold(text);
+  return write_console(text);
 }
 
-std::ptrdiff_t read_some(int fd, char* buffer, std::size_t capacity) {
-  const int count = ::_read(fd, buffer, chunk_of(capacity));
-  // A pipe whose writer has gone reads as a broken pipe: that is the end of the input.
-  if (count < 0 && errno == EPIPE) return 0;
-  return count;
+bool FdSink::write_bytes(std::string_view text) const {
+  // The one loop that carries a write through: a partial write goes on from where it
+  // stopped, and an interrupted one is tried again.
+  while (!text.empty()) {
+    const int written = ::_write(fd_, text.data(), chunk_of(text.size()));
+    if (written >= 0) {
+      text.remove_prefix(static_cast<std::size_t>(written));
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
 }
 
-bool write_console(int fd, const char* text, std::size_t size) {
+bool FdSink::write_console(std::string_view text) {
   // The console shows UTF-16 the same whatever its code page, so the text goes out as
   // UTF-16, a piece at a time. Every byte becomes at most one UTF-16 unit, and each piece
   // ends between two characters.
-  const HANDLE console = handle_of(fd);
-  while (size > 0) {
-    std::size_t piece = size < kWideCapacity ? size : kWideCapacity;
-    if (piece < size) piece = whole_characters(text, piece);
-    const int units = ::MultiByteToWideChar(kCodePage, 0, text, static_cast<int>(piece), wide_text,
-                                            static_cast<int>(kWideCapacity));
+  const HANDLE console = handle_of(fd_);
+  while (!text.empty()) {
+    std::size_t piece = text.size() < kWideCapacity ? text.size() : kWideCapacity;
+    if (piece < text.size()) piece = whole_characters(text.data(), piece);
+    const int units = ::MultiByteToWideChar(kCodePage, 0, text.data(), static_cast<int>(piece),
+                                            wide_text, static_cast<int>(kWideCapacity));
     if (units <= 0) return false;
     for (DWORD done = 0; done < static_cast<DWORD>(units);) {
       DWORD written = 0;
@@ -60,13 +77,23 @@ bool write_console(int fd, const char* text, std::size_t size) {
       }
       done += written;
     }
-    text += piece;
-    size -= piece;
+    text.remove_prefix(piece);
   }
   return true;
 }
 
-std::ptrdiff_t read_console(int fd, char* buffer, std::size_t capacity) {
+FdSource::FdSource(int fd) : fd_(fd), console_(is_console(fd)) {}
+
+std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
+  if (!console_) {
+    for (;;) {
+      const int count = ::_read(fd_, buffer, chunk_of(capacity));
+      if (count >= 0) return count;
+      // A pipe whose writer has gone reads as a broken pipe: that is the end of the input.
+      if (errno == EPIPE) return 0;
+      if (errno != EINTR) return -1;
+    }
+  }
   // Read what was typed as UTF-16, so that the console's own code page plays no part, and
   // hand it on as code page 932 bytes, as a console of that code page delivers it. A
   // character that code page 932 lacks becomes its default character "?", never a digit
@@ -74,7 +101,7 @@ std::ptrdiff_t read_console(int fd, char* buffer, std::size_t capacity) {
   std::size_t units = capacity / 2;
   if (units > kWideCapacity) units = kWideCapacity;
   DWORD count = 0;
-  if (!::ReadConsoleW(handle_of(fd), wide_text, static_cast<DWORD>(units), &count, nullptr)) {
+  if (!::ReadConsoleW(handle_of(fd_), wide_text, static_cast<DWORD>(units), &count, nullptr)) {
     errno = EIO;
     return -1;
   }
@@ -89,27 +116,22 @@ std::ptrdiff_t read_console(int fd, char* buffer, std::size_t capacity) {
   return bytes;
 }
 
-void use_binary_streams() {
-  ::_setmode(kStdin, _O_BINARY);
-  ::_setmode(kStdout, _O_BINARY);
-  ::_setmode(kStderr, _O_BINARY);
-}
-
-bool same_console(int fd, int other) {
-  // A process has one console at most: two handles that are consoles are both it.
-  return is_console(fd) && is_console(other);
-}
-
-std::size_t typed_ahead(int /*fd*/) {
+std::size_t FdSource::typed_ahead() const {
   // The console echoes a typed line only as ReadConsoleW takes it, after any output
   // written before the read: no typed text has been echoed ahead of it.
   return 0;
 }
 
-Echo console_echo(int fd) {
+Echo FdSource::echo() const {
   DWORD mode = 0;
-  if (!::GetConsoleMode(handle_of(fd), &mode)) return Echo::kNothing;
+  if (!console_ || !::GetConsoleMode(handle_of(fd_), &mode)) return Echo::kNothing;
   return (mode & ENABLE_ECHO_INPUT) != 0 ? Echo::kEverything : Echo::kNothing;
+}
+
+void use_binary_streams() {
+  ::_setmode(kStdin, _O_BINARY);
+  ::_setmode(kStdout, _O_BINARY);
+  ::_setmode(kStderr, _O_BINARY);
 }
 
 bool is_console(int fd) {
@@ -118,6 +140,11 @@ bool is_console(int fd) {
   const HANDLE handle = handle_of(fd);
   DWORD mode = 0;
   return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}
+
+bool same_console(int fd, int other) {
+  // A process has one console at most: two handles that are consoles are both it.
+  return is_console(fd) && is_console(other);
 }
 
 }  // namespace faro

@@ -1,3 +1,4 @@
+// Where Shift_JIS characters end, and holding back a character split between pieces.
 #include "shift_jis.h"
 
 namespace faro {
@@ -15,6 +16,22 @@ std::size_t whole_characters(const char* text, std::size_t size) {
     at += length;
   }
   return at;
+}
+
+std::string_view HeldLeadByte::finish(std::string_view& piece) {
+  if (!held_ || piece.empty()) return {};
+  held_ = false;
+  character_[1] = piece.front();
+  piece.remove_prefix(1);
+  return {character_, sizeof character_};
+}
+
+void HeldLeadByte::hold(std::string_view& piece) {
+  const std::size_t whole = whole_characters(piece.data(), piece.size());
+  if (whole == piece.size()) return;
+  character_[0] = piece.back();
+  held_ = true;
+  piece.remove_suffix(1);
 }
 
 }  // namespace faro

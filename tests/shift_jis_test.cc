@@ -38,6 +38,29 @@ TEST(ShiftJis, WholeCharactersStopBeforeALoneLeadByte) {
   }
 }
 
+TEST(HeldLeadByte, TextCutAnywhereGoesOnInWholeCharacters) {
+  // カード回 and "1", cut into two pieces at every byte: what goes on is every byte in
+  // order, in pieces that each end between two characters.
+  const std::string text =
+      "\x83\x4a\x81\x5b\x83\x68\x89\xf1"
+      "1";
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    HeldLeadByte held;
+    std::string out;
+    for (std::string_view piece :
+         {std::string_view(text).substr(0, cut), std::string_view(text).substr(cut)}) {
+      const std::string_view finished = held.finish(piece);
+      held.hold(piece);
+      for (const std::string_view whole : {finished, piece}) {
+        EXPECT_EQ(whole_characters(whole.data(), whole.size()), whole.size());
+        out += whole;
+      }
+    }
+    EXPECT_EQ(out, text);
+  }
+}
+
 /// How many characters iconv's code page 932 decodes `bytes` into, or nothing if it
 /// cannot decode all of them.
 std::optional<std::size_t> characters_in_cp932(std::string_view bytes) {
