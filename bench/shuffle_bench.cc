@@ -19,7 +19,7 @@ class NullSink : public faro::ByteSink {
 
 void BM_OutShuffle(benchmark::State& state) {
   NullSink sink;
-  faro::TextOutput out(sink, false);
+  faro::TextOutput out(sink, faro::Buffering::kBlocks);
   faro::Deck deck;
   const auto n = static_cast<std::int32_t>(state.range(0));
   const std::size_t size = faro::listing_size(n);

@@ -201,8 +201,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LineSource source(input);
   faro::ConsoleLine line(&source);
   faro::ConsoleLine* const shown = console ? &line : nullptr;
-  faro::TextOutput out(out_sink, console, shown);
-  faro::TextOutput err(err_sink, true, shown);
+  faro::TextOutput out(out_sink, console ? faro::Buffering::kNone : faro::Buffering::kBlocks,
+                       shown);
+  faro::TextOutput err(err_sink, faro::Buffering::kNone, shown);
   faro::TextInput in(source, out, shown);
 
   const int status = faro::run_dialogue(in, out, err);

@@ -14,7 +14,7 @@ std::size_t index(std::int32_t i) { return static_cast<std::size_t>(i); }
 /// Copies the cards in play to `line` as their listing fields; returns the end.
 char* write_listing(const Deck& deck, char* line) {
   const std::size_t size = listing_size(deck.card_count);
-  std::memcpy(line, deck.deck.data(), size);
+  std::memcpy(line, deck.cards.data(), size);
   return line + size;
 }
 
@@ -45,7 +45,7 @@ std::size_t listing_size(std::int32_t n) { return n < 0 ? 0 : index(n) * sizeof(
 char* reset_deck(Deck& deck, std::int32_t n, char* line) {
   assert(n <= kDeckCapacity);
   deck.card_count = std::max(n, 0);
-  for (std::int32_t i = 0; i < deck.card_count; ++i) deck.deck[index(i)] = card(i + 1);
+  for (std::int32_t i = 0; i < deck.card_count; ++i) deck.cards[index(i)] = card(i + 1);
   deck.half = deck.card_count / 2;
   deck.odd = deck.card_count % 2 != 0;
   return write_listing(deck, line);
@@ -54,11 +54,11 @@ char* reset_deck(Deck& deck, std::int32_t n, char* line) {
 std::span<const Card> top_packet(const Deck& deck) {
   const std::size_t size = index(deck.half) + (deck.odd ? 1 : 0);
   assert(size <= index(kPacketCapacity));
-  return {deck.deck.data(), size};
+  return {deck.cards.data(), size};
 }
 
 std::span<const Card> bottom_packet(const Deck& deck) {
-  return {deck.deck.data() + top_packet(deck).size(), index(deck.half)};
+  return {deck.cards.data() + top_packet(deck).size(), index(deck.half)};
 }
 
 char* out_shuffle(Deck& deck, char* line) {
@@ -76,7 +76,7 @@ char* out_shuffle(Deck& deck, char* line) {
   }
   if (deck.odd) std::memcpy(line + kPair * half, top + half, sizeof(Card));
   const std::size_t size = listing_size(deck.card_count);
-  std::memcpy(deck.deck.data(), line, size);
+  std::memcpy(deck.cards.data(), line, size);
   return line + size;
 }
 

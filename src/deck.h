@@ -27,7 +27,7 @@ std::int32_t card_number(Card card);
 /// The working storage of the deck, made once and reused by every cycle of the dialogue.
 struct Deck {
   /// The cards, top card first; only the first `card_count` are in play.
-  std::array<Card, kDeckCapacity> deck{};
+  std::array<Card, kDeckCapacity> cards{};
   /// The cards in play this cycle, 0 to kDeckCapacity.
   std::int32_t card_count = 0;
   /// `card_count` divided by 2, rounded down.

@@ -13,8 +13,10 @@ int main() {
   const bool typed_here = faro::same_console(faro::kStdin, faro::kStdout);
   static faro::ConsoleLine line(typed_here ? &stdin_source : nullptr);
   faro::ConsoleLine* const shown = stdout_sink.console() ? &line : nullptr;
-  static faro::TextOutput out(stdout_sink, stdout_sink.console(), shown);
-  static faro::TextOutput err(stderr_sink, /*interactive=*/true,
+  static faro::TextOutput out(
+      stdout_sink, stdout_sink.console() ? faro::Buffering::kNone : faro::Buffering::kBlocks,
+      shown);
+  static faro::TextOutput err(stderr_sink, faro::Buffering::kNone,
                               faro::same_console(faro::kStderr, faro::kStdout) ? shown : nullptr);
   static faro::TextInput in(stdin_source, out, typed_here ? shown : nullptr);
   return faro::run_dialogue(in, out, err);

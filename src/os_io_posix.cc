@@ -1,4 +1,4 @@
-// The POSIX side of os_io.h: file descriptors, terminals, and the terminal's character set
+// The POSIX side of os_io.h: file descriptors, consoles, and the console's character set
 // as the locale names it.
 #include <langinfo.h>
 #include <poll.h>
@@ -149,7 +149,7 @@ std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
 }
 
 std::size_t FdSource::typed_ahead() const {
-  // In canonical mode the terminal counts only the lines that are complete: a line still
+  // In canonical mode the console counts only the lines that are complete: a line still
   // being typed is finished, and its line feed echoed, after any output written now.
   int waiting = 0;
   if (!console_ || ::ioctl(fd_, FIONREAD, &waiting) != 0 || waiting < 0) return 0;

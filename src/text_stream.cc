@@ -11,9 +11,9 @@ constexpr char kCtrlZ = '\x1a';
 
 }  // namespace
 
-TextOutput::TextOutput(ByteSink& sink, bool interactive, ConsoleLine* line)
+TextOutput::TextOutput(ByteSink& sink, Buffering buffering, ConsoleLine* line)
     : sink_(sink),
-      interactive_(interactive),
+      buffering_(buffering),
       line_(line),
       buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
@@ -39,7 +39,7 @@ void TextOutput::write(std::string_view text) {
       text.remove_prefix(line_feed + 1);
     }
   }
-  if (interactive_) flush();
+  if (buffering_ == Buffering::kNone) flush();
 }
 
 bool TextOutput::flush() {
@@ -90,7 +90,7 @@ void TextInput::next() {
 
 bool TextInput::refill() {
   // Output that cannot be written ends the input too: waiting for an answer to a prompt
-  // that never reached the screen would leave the person typing to nobody.
+  // that never reached the console would leave the person typing to nobody.
   if (!tied_.flush()) {
     ended_ = true;
     return false;

@@ -42,12 +42,18 @@ class ByteSource {
   virtual Echo echo() const { return Echo::kNothing; }
 };
 
+/// When a text output stream hands what is written to its sink.
+enum class Buffering {
+  kNone,    ///< at every write, so that a console shows each message at once
+  kBlocks,  ///< in blocks of TextOutput::kBufferSize bytes, and at flush()
+};
+
 /// A text output stream: every "\n" written goes out as CR LF.
 ///
-/// An interactive stream (a console) hands each write() to its sink before returning, so
-/// every message is on the screen at once. Any other stream collects output in a buffer of
-/// its own and hands it on in large blocks, when the buffer is full or on flush().
-/// After the first failed write the stream discards everything and flush() returns false.
+/// An unbuffered stream hands each write() to its sink before returning; a buffered one
+/// collects output in a buffer of its own and hands it on in large blocks, when the buffer
+/// is full or on flush(). After the first failed write the stream discards everything and
+/// flush() returns false.
 class TextOutput {
  public:
   /// Bytes collected before they are handed to the sink: a quarter of a Linux pipe's
@@ -58,7 +64,7 @@ class TextOutput {
   static constexpr std::string_view kLineEnd = "\r\n";
 
   /// `line`, when given, is the console line that this stream's output is shown on.
-  TextOutput(ByteSink& sink, bool interactive, ConsoleLine* line = nullptr);
+  TextOutput(ByteSink& sink, Buffering buffering, ConsoleLine* line = nullptr);
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
@@ -77,7 +83,7 @@ class TextOutput {
   void end_line(char* end) {
     kLineEnd.copy(end, kLineEnd.size());
     used_ = failed_ ? 0 : static_cast<std::size_t>(end + kLineEnd.size() - buffer_.get());
-    if (interactive_) flush();
+    if (buffering_ == Buffering::kNone) flush();
   }
 
   /// Hands all collected output to the sink. Returns false once any write has failed.
@@ -88,15 +94,13 @@ class TextOutput {
   /// Whether this stream is shown on a console whose cursor's line holds something, as
   /// far as the output handed to the sink goes.
   bool line_open() const { return line_ != nullptr && line_->open(); }
-  /// Whether this stream is a console, decided when it was made.
-  bool interactive() const { return interactive_; }
 
  private:
   /// Copies raw bytes into the buffer, flushing it whenever it fills.
   void append(const char* data, std::size_t size);
 
   ByteSink& sink_;
-  const bool interactive_;
+  const Buffering buffering_;
   ConsoleLine* const line_;
   bool failed_ = false;
   std::size_t used_ = 0;

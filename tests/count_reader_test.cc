@@ -28,7 +28,7 @@ struct Reader {
   }
 
   MemorySink sink;
-  TextOutput out{sink, false};
+  TextOutput out{sink, Buffering::kBlocks};
   MemorySource source;
   TextInput in{source, out};
 };

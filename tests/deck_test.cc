@@ -32,7 +32,7 @@ struct DeckFixture : ::testing::Test {
   std::vector<int> cards() const {
     std::vector<int> numbers;
     for (std::int32_t i = 0; i < deck.card_count; ++i) {
-      numbers.push_back(card_number(deck.deck[static_cast<std::size_t>(i)]));
+      numbers.push_back(card_number(deck.cards[static_cast<std::size_t>(i)]));
     }
     return numbers;
   }
@@ -143,8 +143,8 @@ TEST_F(DeckFixture, OddDeckSendsTheMiddleCardToTheBottom) {
   EXPECT_EQ(card_number(bottom[0]), 501);
   EXPECT_EQ(card_number(bottom[498]), 999);
   shuffle();
-  EXPECT_EQ(card_number(deck.deck[998]), 500);
-  EXPECT_EQ(card_number(deck.deck[997]), 999);
+  EXPECT_EQ(card_number(deck.cards[998]), 500);
+  EXPECT_EQ(card_number(deck.cards[997]), 999);
 }
 
 TEST_F(DeckFixture, NegativeCountIsAnEmptyDeck) {

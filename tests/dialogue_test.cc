@@ -24,7 +24,7 @@ struct Outcome {
   std::string out;
   std::string err;
   /// What standard output held each time the dialogue waited for input.
-  std::vector<std::string> screens;
+  std::vector<std::string> shown;
 };
 
 /// Where the input comes from when the output goes to a console.
@@ -53,14 +53,14 @@ Outcome run(std::vector<std::string> input, Options options = {}) {
   const bool typed_here = options.console && options.typed != Typed::kElsewhere;
   ConsoleLine line(typed_here ? &source : nullptr);
   ConsoleLine* const shown = options.console ? &line : nullptr;
-  TextOutput out(out_sink, options.console, shown);
-  TextOutput err(err_sink, true, options.err_on_console ? shown : nullptr);
+  TextOutput out(out_sink, options.console ? Buffering::kNone : Buffering::kBlocks, shown);
+  TextOutput err(err_sink, Buffering::kNone, options.err_on_console ? shown : nullptr);
   TextInput in(source, out, typed_here ? shown : nullptr);
   int status = -1;
   testing::within_deadline("run_dialogue", [&] { status = run_dialogue(in, out, err); });
-  std::vector<std::string> screens;
-  for (const std::string& screen : source.screens) screens.push_back(from_cp932(screen));
-  return {status, from_cp932(out_sink.bytes), from_cp932(err_sink.bytes), screens};
+  std::vector<std::string> shown_at_reads;
+  for (const std::string& text : source.shown) shown_at_reads.push_back(from_cp932(text));
+  return {status, from_cp932(out_sink.bytes), from_cp932(err_sink.bytes), shown_at_reads};
 }
 
 // The messages as the person reads them.
@@ -84,8 +84,8 @@ TEST(Dialogue, EightCardsOneShuffle) {
 TEST(Dialogue, MessagesAreTheShiftJisBytes) {
   MemorySink out_sink;
   MemorySink err_sink;
-  TextOutput out(out_sink, false);
-  TextOutput err(err_sink, true);
+  TextOutput out(out_sink, Buffering::kBlocks);
+  TextOutput err(err_sink, Buffering::kNone);
   MemorySource source({"0 12\n"});
   TextInput in(source, out);
   run_dialogue(in, out, err);
@@ -102,18 +102,18 @@ TEST(Dialogue, BothAnswersOnOneLine) {
   const Outcome r = run({"8 1\n"});
   EXPECT_EQ(r.out, kCards + kShuffles + kBefore + kEight + "1回目\r\n" + kEightOnce + kCards);
   // The shuffle count was already there: only the card count and the next cycle waited.
-  ASSERT_EQ(r.screens.size(), 2u);
-  EXPECT_EQ(r.screens[0], kCards);
+  ASSERT_EQ(r.shown.size(), 2u);
+  EXPECT_EQ(r.shown[0], kCards);
 }
 
 TEST(Dialogue, EachPromptIsOutBeforeItsAnswerIsAwaited) {
   for (const bool console : {false, true}) {
     SCOPED_TRACE(console);
     const Outcome r = run({"8\n", "1\n"}, {.console = console});
-    ASSERT_EQ(r.screens.size(), 3u);
-    EXPECT_EQ(r.screens[0], kCards);
-    EXPECT_EQ(r.screens[1], kCards + kShuffles);
-    EXPECT_EQ(r.screens[2],
+    ASSERT_EQ(r.shown.size(), 3u);
+    EXPECT_EQ(r.shown[0], kCards);
+    EXPECT_EQ(r.shown[1], kCards + kShuffles);
+    EXPECT_EQ(r.shown[2],
               kCards + kShuffles + kBefore + kEight + "1回目\r\n" + kEightOnce + kCards);
   }
 }
@@ -175,8 +175,8 @@ std::vector<std::string> cycle_pieces(int n, int shuffles) {
 std::string run_after(std::size_t filler, const std::string& input) {
   MemorySink out_sink;
   MemorySink err_sink;
-  TextOutput out(out_sink, false);
-  TextOutput err(err_sink, true);
+  TextOutput out(out_sink, Buffering::kBlocks);
+  TextOutput err(err_sink, Buffering::kNone);
   MemorySource source({input});
   TextInput in(source, out);
   out.write(std::string(filler, 'x'));
@@ -215,7 +215,7 @@ TEST(Dialogue, HeadingIsWholeAtEveryOffsetFromTheBlockEnd) {
     for (std::size_t room = 0; room <= DecimalCounter::kMaxDigits + 8; ++room) {
       SCOPED_TRACE(std::to_string(number) + " with room " + std::to_string(room));
       MemorySink sink;
-      TextOutput out(sink, false);
+      TextOutput out(sink, Buffering::kBlocks);
       const std::string filler(TextOutput::kBufferSize - room, 'x');
       out.write(filler);
       write_shuffle_heading(out, DecimalCounter(number));
@@ -259,8 +259,8 @@ TEST(Dialogue, ErrorFollowsTheOutputBeforeIt) {
   // The shuffle prompt is written without a wait for input before the "x" is refused, so
   // only the flush before the message puts it first.
   MemorySink both;
-  TextOutput out(both, false);
-  TextOutput err(both, true);
+  TextOutput out(both, Buffering::kBlocks);
+  TextOutput err(both, Buffering::kNone);
   MemorySource source({"8 x\n"});
   TextInput in(source, out);
   run_dialogue(in, out, err);

@@ -230,7 +230,7 @@ def read_until(fd: int, expected: bytes, limit: float = HANG_LIMIT) -> bytes:
 
 
 class Console(unittest.TestCase):
-    """faro on a terminal in a UTF-8 locale: its text comes out as UTF-8."""
+    """faro on a console in a UTF-8 locale: its text comes out as UTF-8."""
 
     LOCALE = "C.UTF-8"
     ENCODING = "utf-8"
@@ -262,7 +262,7 @@ class Console(unittest.TestCase):
         os.close(self.leader)
 
     def text(self, text: str) -> bytes:
-        """What the terminal receives for `text`: CR LF line ends, in its character set."""
+        """What the console receives for `text`: CR LF line ends, in its character set."""
         return text.replace("\n", "\r\n").encode(self.ENCODING)
 
     def type(self, text: str):
@@ -289,7 +289,7 @@ class Console(unittest.TestCase):
         read_until(self.leader, self.text(CARDS))
         self.type("８\n")
         screen = read_until(self.leader, self.text(CARDS))
-        # This terminal echoes nothing, so the cursor is still after the prompt: the
+        # This console echoes nothing, so the cursor is still after the prompt: the
         # complaint starts a line of its own.
         self.assertEqual(screen, self.text("\n" + NOT_A_NUMBER + CARDS))
         # End of input at the prompt: the prompt's line is closed, and faro ends well.
@@ -307,7 +307,7 @@ class Console(unittest.TestCase):
 
 
 class ConsoleInTheCLocale(Console):
-    """faro on a terminal in the C locale: its text comes out as the Shift_JIS bytes."""
+    """faro on a console in the C locale: its text comes out as the Shift_JIS bytes."""
 
     LOCALE = "C"
     ENCODING = "cp932"
@@ -322,7 +322,7 @@ class ConsoleInEucJp(Console):
 
 
 class ConsoleInShiftJis(Console):
-    """A Shift_JIS terminal gets the bytes as they are."""
+    """A Shift_JIS console gets the bytes as they are."""
 
     LOCALE = "ja_JP.SJIS"
     ENCODING = "cp932"
@@ -346,18 +346,18 @@ class ConsoleInBig5Hkscs(Console):
     MADE_FROM = ("zh_HK", "BIG5-HKSCS")
 
 
-# The end-of-input key typed at a terminal, in the inputs of the screen table below.
+# The end-of-input key typed at a console, in the inputs of the screen table below.
 EOF_KEY = "\x04"
 
 
 class ConsoleScreen(unittest.TestCase):
-    """One table of screens: faro's output and standard error on a terminal that echoes
-    what is typed, the screen being all that reaches the terminal. Each row gives where
+    """One table of screens: faro's output and standard error on a console that echoes
+    what is typed, the screen being all that reaches the console. Each row gives where
     standard input comes from, the input, and the locale. Whatever the row, the screen ends
     with the last prompt's line, closed by exactly one line end, and every complaint starts
     at the start of a line."""
 
-    # locale, what the terminal receives faro's text in, and how to make the locale
+    # locale, what the console receives faro's text in, and how to make the locale
     LOCALES = [("C.UTF-8", "utf-8", None), ("C", "cp932", None),
                ("zh_HK.BIG5-HKSCS", "cp932", ("zh_HK", "BIG5-HKSCS"))]
     # Each input is a list of steps: once the screen shows the step's text (nothing for
@@ -404,8 +404,8 @@ class ConsoleScreen(unittest.TestCase):
                             at = screen.find(complaint, at + 1)
 
     def screen(self, locale: str, encoding: str, steps, stdin: str) -> tuple[bytes, int]:
-        """Runs faro on a terminal that echoes, fed as `stdin` says; returns all that
-        reached the terminal and faro's exit status."""
+        """Runs faro on a console that echoes, fed as `stdin` says; returns all that
+        reached the console and faro's exit status."""
         leader, follower = pty.openpty()
         self.addCleanup(os.close, leader)
         attrs = termios.tcgetattr(follower)
@@ -442,7 +442,7 @@ class ConsoleScreen(unittest.TestCase):
 
 
 def sjis_on_screen(text: str, encoding: str) -> bytes:
-    """What a terminal receives for faro's `text`: CR LF line ends, in `encoding`."""
+    """What a console receives for faro's `text`: CR LF line ends, in `encoding`."""
     return text.replace("\n", "\r\n").encode(encoding)
 
 
@@ -585,7 +585,7 @@ class Streams(unittest.TestCase):
         return self.finish(proc, out + drain(proc.stdout.fileno()))
 
     def idle_on_non_blocking_pty(self):
-        """faro waits on a non-blocking terminal for a while; the wait must sleep, not
+        """faro waits on a non-blocking console for a while; the wait must sleep, not
         spin."""
         leader, follower = open_console()
         self.addCleanup(os.close, leader)
@@ -635,7 +635,7 @@ class Streams(unittest.TestCase):
         out = read_until(leader, sjis(CARDS))
         time.sleep(STALL)
         os.write(leader, b"1000 30\n")
-        # Stall while faro writes far more than the terminal holds.
+        # Stall while faro writes far more than the console holds.
         time.sleep(STALL)
         out += read_until(leader, transcript(1000, 30)[-200:])
         os.write(leader, bytes([termios.tcgetattr(leader)[6][termios.VEOF][0]]))

@@ -1,6 +1,6 @@
 // A library that the end-to-end tests preload into faro: on the standard streams, read and
 // write now and then fail with EINTR, as when a signal arrives, and now and then do only
-// part of what they were asked, as a pipe or a terminal may. Every retry loop then runs,
+// part of what they were asked, as a pipe or a console may. Every retry loop then runs,
 // and the transcript must still come out whole.
 #include <dlfcn.h>
 #include <unistd.h>

@@ -30,11 +30,11 @@ class MemorySink : public ByteSink {
 
 /// Serves its chunks one read at a time, as a console hands over one typed line per read;
 /// a chunk longer than the reader's buffer is served over several reads. Before each read
-/// it records what the sink held, to show what was on screen while input was awaited.
+/// it records what the sink held, to show what the console showed while input was awaited.
 class MemorySource : public ByteSource {
  public:
-  explicit MemorySource(std::vector<std::string> chunks, const MemorySink* screen = nullptr)
-      : chunks_(std::move(chunks)), screen_(screen) {}
+  explicit MemorySource(std::vector<std::string> chunks, const MemorySink* console = nullptr)
+      : chunks_(std::move(chunks)), console_(console) {}
   std::ptrdiff_t read(char* buffer, std::size_t capacity) override;
   /// The bytes not read yet when `typed_ahead_all` is set, else 0.
   std::size_t typed_ahead() const override;
@@ -48,13 +48,13 @@ class MemorySource : public ByteSource {
   /// the output before its read.
   bool typed_ahead_all = false;
   /// What the sink held at each read, when a sink was given.
-  std::vector<std::string> screens;
+  std::vector<std::string> shown;
 
  private:
   std::vector<std::string> chunks_;
   std::size_t chunk_ = 0;
   std::size_t offset_ = 0;
-  const MemorySink* screen_;
+  const MemorySink* console_;
 };
 
 /// Runs `work` and waits for it at most `limit`; if it has not finished by then, reports

@@ -18,7 +18,7 @@ using testing::with_crlf;
 
 TEST(TextOutput, LineFeedGoesOutAsCrLf) {
   MemorySink sink;
-  TextOutput out(sink, false);
+  TextOutput out(sink, Buffering::kBlocks);
   out.write("a\nb\n\nc");
   out.write("\n");
   ASSERT_TRUE(out.flush());
@@ -27,7 +27,7 @@ TEST(TextOutput, LineFeedGoesOutAsCrLf) {
 
 TEST(TextOutput, LineFilledInPlaceEndsInCrLf) {
   MemorySink sink;
-  TextOutput out(sink, false);
+  TextOutput out(sink, Buffering::kBlocks);
   out.write("x");
   // A line that no longer fits in the buffer starts a new block.
   const std::size_t size = TextOutput::kBufferSize - 2;
@@ -62,7 +62,7 @@ TEST(TextOutput, TextWithLineFeedsIsWholeAtEveryOffsetFromTheBlockEnd) {
       // A sink that refuses more than a few blocks keeps a stream that writes without end
       // from filling the memory before the deadline.
       MemorySink sink(4 * TextOutput::kBufferSize);
-      TextOutput out(sink, false);
+      TextOutput out(sink, Buffering::kBlocks);
       const std::string filler(TextOutput::kBufferSize - room, 'x');
       testing::within_deadline(
           "TextOutput::write",
@@ -80,7 +80,7 @@ TEST(TextOutput, TextWithLineFeedsIsWholeAtEveryOffsetFromTheBlockEnd) {
 
 TEST(TextOutput, RedirectedOutputIsHandedOnInFullBlocks) {
   MemorySink sink;
-  TextOutput out(sink, false);
+  TextOutput out(sink, Buffering::kBlocks);
   out.write("prompt");
   EXPECT_EQ(sink.writes, 0);
 
@@ -94,7 +94,7 @@ TEST(TextOutput, RedirectedOutputIsHandedOnInFullBlocks) {
 
 TEST(TextOutput, ConsoleOutputIsOutAfterEveryWrite) {
   MemorySink sink;
-  TextOutput out(sink, true);
+  TextOutput out(sink, Buffering::kNone);
   out.write("prompt");
   EXPECT_EQ(sink.bytes, "prompt");
 
@@ -107,7 +107,7 @@ TEST(TextOutput, ConsoleOutputIsOutAfterEveryWrite) {
 
 TEST(TextOutput, FailedWriteIsReportedAndNotRetried) {
   MemorySink sink(/*capacity=*/3);
-  TextOutput out(sink, false);
+  TextOutput out(sink, Buffering::kBlocks);
   out.write("abcdef");
   EXPECT_FALSE(out.failed());
   EXPECT_FALSE(out.flush());
@@ -151,7 +151,7 @@ TEST(TextInput, DropsCarriageReturnsAndStopsAtCtrlZ) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.input));
     MemorySink sink;
-    TextOutput out(sink, false);
+    TextOutput out(sink, Buffering::kBlocks);
     MemorySource source({c.input});
     TextInput in(source, out);
     EXPECT_EQ(read_all(in), c.text);
@@ -161,19 +161,19 @@ TEST(TextInput, DropsCarriageReturnsAndStopsAtCtrlZ) {
 
 TEST(TextInput, EndIsFinalAndReadsNoMore) {
   MemorySink sink;
-  TextOutput out(sink, false);
+  TextOutput out(sink, Buffering::kBlocks);
   MemorySource source({"1\x1a", "2\n"}, &sink);
   TextInput in(source, out);
   EXPECT_EQ(read_all(in), "1");
   EXPECT_EQ(in.peek(), TextInput::kEnd);
   in.next();
   EXPECT_EQ(in.peek(), TextInput::kEnd);
-  EXPECT_EQ(source.screens.size(), 1u);
+  EXPECT_EQ(source.shown.size(), 1u);
 }
 
 TEST(TextInput, ReadErrorEndsTheInputAsAFailure) {
   MemorySink sink;
-  TextOutput out(sink, false);
+  TextOutput out(sink, Buffering::kBlocks);
   MemorySource source({"5\n"});
   source.fail_at_end = true;
   TextInput in(source, out);
@@ -183,15 +183,15 @@ TEST(TextInput, ReadErrorEndsTheInputAsAFailure) {
 
 TEST(TextInput, UnwritableOutputEndsTheInputWithoutWaiting) {
   // Buffered, the failure shows at the flush before the read; on a console, at the write.
-  for (const bool console : {false, true}) {
-    SCOPED_TRACE(console);
+  for (const Buffering buffering : {Buffering::kBlocks, Buffering::kNone}) {
+    SCOPED_TRACE(static_cast<int>(buffering));
     MemorySink sink(/*capacity=*/0);
-    TextOutput out(sink, console);
+    TextOutput out(sink, buffering);
     MemorySource source({"8 1\n"}, &sink);
     TextInput in(source, out);
     out.write("prompt?");
     EXPECT_EQ(in.peek(), TextInput::kEnd);
-    EXPECT_TRUE(source.screens.empty());
+    EXPECT_TRUE(source.shown.empty());
     EXPECT_TRUE(out.failed());
     EXPECT_FALSE(in.failed());
   }
@@ -199,19 +199,19 @@ TEST(TextInput, UnwritableOutputEndsTheInputWithoutWaiting) {
 
 TEST(TextInput, OutputIsFlushedBeforeWaitingOnly) {
   MemorySink sink;
-  TextOutput out(sink, false);
+  TextOutput out(sink, Buffering::kBlocks);
   MemorySource source({"8 1\n"}, &sink);
   TextInput in(source, out);
   out.write("first?");
   in.next();
-  ASSERT_EQ(source.screens.size(), 1u);
-  EXPECT_EQ(source.screens[0], "first?");
+  ASSERT_EQ(source.shown.size(), 1u);
+  EXPECT_EQ(source.shown[0], "first?");
 
   // The rest of the line is already here, so nothing waits and nothing is flushed.
   out.write("second?");
   in.next();
   EXPECT_EQ(sink.bytes, "first?");
-  EXPECT_EQ(source.screens.size(), 1u);
+  EXPECT_EQ(source.shown.size(), 1u);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""faro as a person sees it on a UTF-8 terminal, inside a tmux session that is typed into
+"""faro as a person sees it on a UTF-8 console, inside a tmux session that is typed into
 with send-keys and read with capture-pane.
 
-Usage: terminal_test.py linux FARO      plain faro, and faro's raw bytes under luit
-       terminal_test.py wine FARO_EXE   faro.exe on a Wine console of code page 437
+Usage: console_test.py linux FARO      plain faro, and faro's raw bytes under luit
+       console_test.py wine FARO_EXE   faro.exe on a Wine console of code page 437
 
 Before testing it checks that the tools are there and that luit works: x11-utils' old luit
-dies at once under a terminal, and only Debian's luit package gives one that works.
+dies at once under a console, and only Debian's luit package gives one that works.
 """
 
 import os
@@ -47,7 +47,7 @@ class Tmux:
     was, so the screen tells whether the last line was left open."""
 
     def __init__(self, command: str, env: dict[str, str]):
-        self.socket = f"faro-terminal-{os.getpid()}-{time.monotonic_ns()}"
+        self.socket = f"faro-console-{os.getpid()}-{time.monotonic_ns()}"
         self.env = env
         self.run("new-session", "-d", "-s", "t", "-x", "100", "-y", "30", "sh", "-c",
                  command + '; echo "[exit $?]"')
@@ -75,7 +75,7 @@ class Tmux:
         return lines
 
     def tty_echoes(self) -> bool:
-        """Whether the pane's terminal still echoes typed keys itself, as it does until a
+        """Whether the pane's console still echoes typed keys itself, as it does until a
         program takes the keys raw."""
         tty = self.run("display-message", "-p", "-t", "t", "#{pane_tty}").strip()
         fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY)
@@ -96,14 +96,14 @@ class Tmux:
                                      + "\n".join(lines))
             time.sleep(0.05)
 
-class TerminalCase(unittest.TestCase):
+class ConsoleCase(unittest.TestCase):
     def start(self, command: str, env: dict[str, str] = UTF8) -> Tmux:
         tmux = Tmux(command, env)
         self.addCleanup(tmux.kill)
         return tmux
 
 
-class LinuxTerminal(TerminalCase):
+class LinuxConsole(ConsoleCase):
     def test_plain_faro_reads_as_japanese(self):
         tmux = self.start(shlex.quote(PROGRAM))
         tmux.wait_for(["カードの枚数は？"])
@@ -124,8 +124,8 @@ class LinuxTerminal(TerminalCase):
         tmux.wait_for(EIGHT_ONE + ["カードの枚数は？"])
 
 
-class WineConsole(TerminalCase):
-    """faro.exe on the console that Wine makes of the terminal: with LANG=C.UTF-8 its code
+class WineConsole(ConsoleCase):
+    """faro.exe on the console that Wine makes of the console: with LANG=C.UTF-8 its code
     page is 437, so only UTF-16 output reads as Japanese."""
 
     def setUp(self):
@@ -133,8 +133,8 @@ class WineConsole(TerminalCase):
 
     def start_exe(self) -> Tmux:
         """Starts faro.exe and waits until its console takes the keys: Wine's console puts
-        the terminal in raw mode only when faro first reads, and keys typed before that
-        are the terminal's to echo and edit. Without a job-control shell and with no
+        the console in raw mode only when faro first reads, and keys typed before that
+        are the console's to echo and edit. Without a job-control shell and with no
         suspend key, a typed Ctrl-Z reaches the console as its end-of-input key."""
         tmux = self.start("stty susp undef && wine " + shlex.quote(PROGRAM), self.env)
         tmux.wait_for(["カードの枚数は？"])
@@ -198,7 +198,7 @@ class WineConsole(TerminalCase):
 
 
 def luit_fault() -> str:
-    """Why luit cannot translate for the test, or "" when it works: under a terminal of its
+    """Why luit cannot translate for the test, or "" when it works: under a console of its
     own it must run a command and pass on what the command wrote."""
     if shutil.which("luit") is None:
         return "luit is not installed"
@@ -234,7 +234,7 @@ def luit_fault() -> str:
     return ""
 
 
-SUITES = {"linux": (LinuxTerminal, ["tmux", "luit"]), "wine": (WineConsole, ["tmux", "wine"])}
+SUITES = {"linux": (LinuxConsole, ["tmux", "luit"]), "wine": (WineConsole, ["tmux", "wine"])}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in SUITES:
