@@ -1,3 +1,4 @@
+// Reading a count as "%d" does, in one pass over the text input.
 #include "count_reader.h"
 
 namespace faro {

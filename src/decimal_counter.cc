@@ -1,3 +1,4 @@
+// Starting a decimal counter at a given count.
 #include "decimal_counter.h"
 
 #include <cassert>

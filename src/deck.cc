@@ -1,3 +1,4 @@
+// The deck as listing fields, its starting order and its perfect out-shuffle.
 #include "deck.h"
 
 #include <algorithm>
@@ -64,8 +65,7 @@ std::span<const Card> bottom_packet(const Deck& deck) {
 char* out_shuffle(Deck& deck, char* line) {
   // Interleave the packets straight into the line, pair by pair, the top packet's card
   // first so that the top card stays on top; an odd count's middle card goes to the
-  // bottom. The line then holds the new order, which becomes the deck. The release
-  // build's -O3 vectorizes this loop (g++ -fopt-info-vec says so), four pairs a step.
+  // bottom. The line then holds the new order, which becomes the deck.
   const Card* const top = top_packet(deck).data();
   const Card* const bottom = bottom_packet(deck).data();
   const std::size_t half = index(deck.half);

@@ -1,3 +1,4 @@
+// The console dialogue's cycle: the questions, the refusals, the listings and the end.
 #include "dialogue.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// faro's entry: the standard streams tied together and handed to the dialogue.
 #include "dialogue.h"
 #include "os_io.h"
 

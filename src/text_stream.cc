@@ -1,3 +1,4 @@
+// Text output in blocks with CR LF line ends, and text input without CRs up to Ctrl-Z.
 #include "text_stream.h"
 
 #include <cstring>

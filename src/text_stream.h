@@ -57,8 +57,7 @@ enum class Buffering {
 class TextOutput {
  public:
   /// Bytes collected before they are handed to the sink: a quarter of a Linux pipe's
-  /// 64 KiB, so that a reader empties one block while the next is filled. Blocks as large
-  /// as the pipe made writer and reader take turns, and ran three times slower into a pipe.
+  /// 64 KiB, so that a reader empties one block while the next is filled.
   static constexpr std::size_t kBufferSize = std::size_t{16} * 1024;
   /// The bytes that stand for one "\n" on the way out.
   static constexpr std::string_view kLineEnd = "\r\n";

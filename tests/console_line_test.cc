@@ -1,3 +1,4 @@
+// Unit tests of the console's cursor line.
 #include "console_line.h"
 
 #include <gtest/gtest.h>

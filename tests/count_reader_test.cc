@@ -1,3 +1,4 @@
+// Unit tests of reading a count as "%d" does.
 #include "count_reader.h"
 
 #include <gtest/gtest.h>

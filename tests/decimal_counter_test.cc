@@ -1,3 +1,4 @@
+// Unit tests of the decimal counter of the headings.
 #include "decimal_counter.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Unit tests of the deck, its listings and its out-shuffle.
 #include "deck.h"
 
 #include <gtest/gtest.h>

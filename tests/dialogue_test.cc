@@ -1,3 +1,4 @@
+// Unit tests of the whole dialogue on in-memory streams.
 #include "dialogue.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Unit tests of converting Shift_JIS text with iconv.
 #include "iconv_text.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Unit tests of Shift_JIS character boundaries.
 #include "shift_jis.h"
 
 #include <gtest/gtest.h>

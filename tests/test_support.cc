@@ -1,3 +1,4 @@
+// In-memory streams and text helpers for the unit tests.
 #include "test_support.h"
 
 #include <iconv.h>

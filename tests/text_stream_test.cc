@@ -1,3 +1,4 @@
+// Unit tests of the text streams.
 #include "text_stream.h"
 
 #include <gtest/gtest.h>
