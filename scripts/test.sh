@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the tests need (scripts/setup.sh), then builds faro and runs every suite:
 # the optimized build, the sanitizer build, clang-format and clang-tidy, the microbenchmark's
-# build, a bounded fuzzing run, and the Windows build under Wine. A failing suite does not
-# stop the others; the last line counts every test, and the exit status is 1 if any failed.
+# build, a bounded fuzzing run, and the Windows build under Wine. A failing build or suite
+# does not stop the others; the last line counts every test, a failed build as one failed
+# test, and the exit status is 1 if any failed.
 #
 #   FARO_FUZZ_SECONDS  how long the fuzzer runs (default 60)
 set -euo pipefail
@@ -41,19 +42,25 @@ print(*(suite.get(key) for key in ("tests", "failures", "disabled", "skipped")))
 check() {
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $*" >&2; fi
 }
+# Configures and builds a preset; a build that fails counts as one failed test, and the
+# suites of that build are not run, so that nothing passes on an earlier build's programs.
+build() {
+  if cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"; then
+    return 0
+  fi
+  echo "FAILED: the $1 build" >&2
+  failed=$((failed + 1))
+  return 1
+}
 
 step "installing what is missing"
 bash scripts/setup.sh
 
 step "optimized build and tests"
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs"
-run_ctest release
+if build release; then run_ctest release; fi
 
 step "AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
-cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs"
-run_ctest asan
+if build asan; then run_ctest asan; fi
 
 step "clang-format and clang-tidy"
 check clang-format --dry-run --Werror src/*.cc src/*.h tests/*.cc tests/*.h fuzz/*.cc bench/*.cc
@@ -61,20 +68,17 @@ check clang-format --dry-run --Werror src/*.cc src/*.h tests/*.cc tests/*.h fuzz
 check clang-tidy --quiet -p build $(ls src/*.cc | grep -v _windows)
 
 step "microbenchmark build"
-cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$jobs"
+if build bench; then passed=$((passed + 1)); fi
 
 step "fuzzing for ${fuzz_seconds} s"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
-mkdir -p build-fuzz/corpus
-check build-fuzz/fuzz/dialogue_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
-  build-fuzz/corpus fuzz/corpus
+if build fuzz; then
+  mkdir -p build-fuzz/corpus
+  check build-fuzz/fuzz/dialogue_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+    build-fuzz/corpus fuzz/corpus
+fi
 
 step "Windows faro.exe under Wine"
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$jobs"
-run_ctest windows
+if build windows; then run_ctest windows; fi
 
 step "summary"
 echo "${passed} passed, ${failed} failed, ${skipped} skipped"
