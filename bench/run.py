@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Measures how fast faro writes long runs compared with copying the same bytes, and how
+much memory it takes.
+
+Usage: python3 bench/run.py
+
+It builds the release preset, then for each case times faro and, as the floor, cat of a
+file that holds exactly faro's output, read from the page cache. The two are run in turn,
+so that a change in the machine's load falls on both; the ratio is faro's median time over
+the floor's. It fails if a case misses its target.
+
+  FARO_BENCH_RUNS  timed runs of each command (default 21)
+"""
+
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+SOURCE = Path(__file__).resolve().parent.parent
+FARO = SOURCE / "build" / "faro"
+RUNS = int(os.environ.get("FARO_BENCH_RUNS", "21"))
+MEMORY_LIMIT_KIB = 4 * 1024
+# name, standard input, where the output goes, largest ratio to the floor
+CASES = [
+    ("1000 cards, 100000 shuffles, to /dev/null", "1000 100000", "file", 0.8),
+    ("52 cards, 1000000 shuffles, to /dev/null", "52 1000000", "file", 1.4),
+    ("1000 cards, 100000 shuffles, into a pipe", "1000 100000", "pipe", 1.05),
+    # Headings alone, as in the longest run there is.
+    ("0 cards, 30000000 shuffles, to /dev/null", "0 30000000", "file", 5.0),
+]
+
+
+def seconds(command: str) -> float:
+    """How long the shell command `command` takes."""
+    start = time.perf_counter()
+    subprocess.run(command, shell=True, check=True)
+    return time.perf_counter() - start
+
+
+def peak_kib(stdin: Path) -> int:
+    """faro's peak resident memory on `stdin`, in KiB, as GNU time reports it."""
+    with tempfile.NamedTemporaryFile() as report:
+        subprocess.run(f"/usr/bin/time -f %M -o {report.name} {FARO} < {stdin} > /dev/null",
+                       shell=True, check=True)
+        return int(Path(report.name).read_text().split()[-1])
+
+
+def main() -> int:
+    if not Path("/usr/bin/time").exists():
+        print("bench: GNU time is missing (apt-get install time)", file=sys.stderr)
+        return 1
+    for step in (["cmake", "--preset", "release"], ["cmake", "--build", "--preset", "release"]):
+        subprocess.run(step, cwd=SOURCE, check=True, stdout=subprocess.DEVNULL)
+    work = Path(tempfile.mkdtemp(prefix="faro-bench-"))
+    try:
+        return run_cases(work)
+    finally:
+        shutil.rmtree(work)
+
+
+def run_cases(work: Path) -> int:
+    ok = True
+    print(f"{'case':42} {'bytes':>10} {'faro ms':>8} {'floor ms':>9} {'ratio':>6} "
+          f"{'target':>7} {'peak RSS':>9}")
+    for i, (name, answers, sink, target) in enumerate(CASES):
+        stdin, out = work / f"{i}.in", work / f"{i}.out"
+        stdin.write_text(answers + "\n")
+        subprocess.run(f"{FARO} < {stdin} > {out}", shell=True, check=True)
+        if sink == "pipe":
+            commands = [f"{FARO} < {stdin} | cat > /dev/null", f"cat {out} | cat > /dev/null"]
+        else:
+            commands = [f"{FARO} < {stdin} > /dev/null", f"cat {out} > /dev/null"]
+        for command in commands * 3:  # warm-up
+            seconds(command)
+        times: list[list[float]] = [[], []]
+        for _ in range(RUNS):
+            for which, command in enumerate(commands):
+                times[which].append(seconds(command))
+        faro_s, floor_s = (statistics.median(t) for t in times)
+        rss_kib = peak_kib(stdin)
+        ratio = faro_s / floor_s
+        fits = ratio <= target and rss_kib < MEMORY_LIMIT_KIB
+        ok &= fits
+        print(f"{name:42} {out.stat().st_size:10} {faro_s * 1e3:8.1f} {floor_s * 1e3:9.1f} "
+              f"{ratio:5.2f}x {'<= ' + str(target) + 'x':>7} {rss_kib / 1024:5.2f} MiB "
+              f"{'ok' if fits else 'MISSED'}", flush=True)
+    print("all targets met" if ok else "some targets missed")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
