@@ -14,6 +14,7 @@
 #include "console_line.h"
 #include "dialogue.h"
 #include "messages.h"
+#include "test_support.h"
 #include "text_stream.h"
 
 namespace {
@@ -28,47 +29,16 @@ constexpr std::size_t kOutputLimit =
   std::abort();
 }
 
-/// Keeps what is written until the limit, then refuses every write.
-class LimitedSink : public faro::ByteSink {
- public:
-  explicit LimitedSink(std::size_t limit) : limit_(limit) {}
-  bool write(const char* data, std::size_t size) override {
-    if (bytes.size() + size > limit_) return false;
-    bytes.append(data, size);
-    return true;
+/// The input as a console hands it over: a line per read.
+std::vector<std::string> typed_lines(std::string_view input) {
+  std::vector<std::string> lines;
+  while (!input.empty()) {
+    const std::size_t end = input.find('\n');
+    const std::size_t size = end == std::string_view::npos ? input.size() : end + 1;
+    lines.emplace_back(input.substr(0, size));
+    input.remove_prefix(size);
   }
-  std::string bytes;
-
- private:
-  std::size_t limit_;
-};
-
-/// Hands the input over a line per read, as a console does, and echoes it as one does.
-class LineSource : public faro::ByteSource {
- public:
-  explicit LineSource(std::string_view input) : input_(input) {}
-  faro::Echo echo() const override { return faro::Echo::kEverything; }
-  std::ptrdiff_t read(char* buffer, std::size_t capacity) override {
-    std::size_t count = input_.find('\n');
-    count = count == std::string_view::npos ? input_.size() : count + 1;
-    if (count > capacity) count = capacity;
-    input_.copy(buffer, count);
-    input_.remove_prefix(count);
-    return static_cast<std::ptrdiff_t>(count);
-  }
-
- private:
-  std::string_view input_;
-};
-
-/// The message with its "\n" written as CR LF, as it appears in the output.
-std::string on_the_wire(std::string_view message) {
-  std::string wire;
-  for (const char c : message) {
-    if (c == '\n') wire += '\r';
-    wire += c;
-  }
-  return wire;
+  return lines;
 }
 
 /// Walks the output in the order the dialogue writes it.
@@ -77,9 +47,9 @@ class OutputChecker {
   OutputChecker(std::string_view out, bool truncated) : out_(out), truncated_(truncated) {}
 
   void check() {
-    const std::string cards = on_the_wire(faro::kCardCountPrompt);
-    const std::string shuffles = on_the_wire(faro::kShuffleCountPrompt);
-    const std::string before = on_the_wire(faro::kBeforeShuffleHeading);
+    const std::string cards = faro::testing::with_crlf(faro::kCardCountPrompt);
+    const std::string shuffles = faro::testing::with_crlf(faro::kShuffleCountPrompt);
+    const std::string before = faro::testing::with_crlf(faro::kBeforeShuffleHeading);
     for (;;) {
       if (!take(cards)) return finish();
       while (take(cards)) {
@@ -96,23 +66,14 @@ class OutputChecker {
       for (std::int64_t number = 1; take_heading(number); ++number) {
         std::vector<int> next;
         if (!take_listing(next)) return finish();
-        if (next != out_shuffled(deck)) fail("listing is not the out-shuffle of the last", pos_);
+        if (next != faro::testing::out_shuffled(deck))
+          fail("listing is not the out-shuffle of the last", pos_);
         deck = std::move(next);
       }
     }
   }
 
  private:
-  /// The perfect out-shuffle of `deck`: the top packet, larger for an odd count, takes the
-  /// even places.
-  static std::vector<int> out_shuffled(const std::vector<int>& deck) {
-    const std::size_t top = (deck.size() + 1) / 2;
-    std::vector<int> next(deck.size());
-    for (std::size_t i = 0; i < top; ++i) next[2 * i] = deck[i];
-    for (std::size_t i = 0; top + i < deck.size(); ++i) next[2 * i + 1] = deck[top + i];
-    return next;
-  }
-
   std::string_view rest() const { return out_.substr(pos_); }
 
   bool take(std::string_view token) {
@@ -171,9 +132,10 @@ class OutputChecker {
 /// Standard error holds only whole complaints, each as the program writes it, and on a
 /// console a line end before one that would otherwise follow text on its line.
 void check_errors(std::string_view err, bool console) {
-  const std::string known[] = {
-      on_the_wire(faro::kNotANumberError), on_the_wire(faro::kOutOfRangeError),
-      on_the_wire(faro::kTooManyCardsError), on_the_wire(faro::kWriteError)};
+  const std::string known[] = {faro::testing::with_crlf(faro::kNotANumberError),
+                               faro::testing::with_crlf(faro::kOutOfRangeError),
+                               faro::testing::with_crlf(faro::kTooManyCardsError),
+                               faro::testing::with_crlf(faro::kWriteError)};
   while (!err.empty()) {
     if (console && err.starts_with("\r\n")) err.remove_prefix(2);
     bool matched = false;
@@ -194,11 +156,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   // Half the inputs run as on a console, half as into a pipe.
   const bool console = size % 2 == 1;
-  LimitedSink out_sink(kOutputLimit);
+  faro::testing::MemorySink out_sink(kOutputLimit);
   // Standard error takes all it is given: the complaints are bounded by the input, and the
   // write error must always find room after them.
-  LimitedSink err_sink(std::string::npos);
-  LineSource source(input);
+  faro::testing::MemorySink err_sink;
+  faro::testing::MemorySource source(typed_lines(input));
+  source.echoes = faro::Echo::kEverything;
   faro::ConsoleLine line(&source);
   faro::ConsoleLine* const shown = console ? &line : nullptr;
   faro::TextOutput out(out_sink, console ? faro::Buffering::kNone : faro::Buffering::kBlocks,
@@ -209,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int status = faro::run_dialogue(in, out, err);
   if (status != 0 && status != 1) fail("exit status is neither 0 nor 1", 0);
   const bool truncated = status == 1;
-  if (truncated != err_sink.bytes.ends_with(on_the_wire(faro::kWriteError))) {
+  if (truncated != err_sink.bytes.ends_with(faro::testing::with_crlf(faro::kWriteError))) {
     fail("exit status 1 without the write error, or the reverse", 0);
   }
   OutputChecker(out_sink.bytes, truncated).check();

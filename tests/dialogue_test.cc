@@ -13,6 +13,7 @@
 namespace faro {
 namespace {
 
+using testing::cycle;
 using testing::fresh_deck;
 using testing::from_cp932;
 using testing::listing;
@@ -101,7 +102,7 @@ TEST(Dialogue, MessagesAreTheShiftJisBytes) {
 
 TEST(Dialogue, BothAnswersOnOneLine) {
   const Outcome r = run({"8 1\n"});
-  EXPECT_EQ(r.out, kCards + kShuffles + kBefore + kEight + "1回目\r\n" + kEightOnce + kCards);
+  EXPECT_EQ(r.out, cycle(8, 1) + kCards);
   // The shuffle count was already there: only the card count and the next cycle waited.
   ASSERT_EQ(r.shown.size(), 2u);
   EXPECT_EQ(r.shown[0], kCards);
@@ -114,16 +115,13 @@ TEST(Dialogue, EachPromptIsOutBeforeItsAnswerIsAwaited) {
     ASSERT_EQ(r.shown.size(), 3u);
     EXPECT_EQ(r.shown[0], kCards);
     EXPECT_EQ(r.shown[1], kCards + kShuffles);
-    EXPECT_EQ(r.shown[2],
-              kCards + kShuffles + kBefore + kEight + "1回目\r\n" + kEightOnce + kCards);
+    EXPECT_EQ(r.shown[2], cycle(8, 1) + kCards);
   }
 }
 
 TEST(Dialogue, EveryCycleStartsFromAFreshDeck) {
   const Outcome r = run({"3 2\n", "8 1\n"});
-  EXPECT_EQ(r.out, kCards + kShuffles + kBefore + "   1   2   3\r\n" + "1回目\r\n" +
-                       "   1   3   2\r\n" + "2回目\r\n" + "   1   2   3\r\n" + kCards + kShuffles +
-                       kBefore + kEight + "1回目\r\n" + kEightOnce + kCards);
+  EXPECT_EQ(r.out, cycle(3, 2) + cycle(8, 1) + kCards);
 }
 
 TEST(Dialogue, EdgeCounts) {
@@ -272,7 +270,7 @@ TEST(Dialogue, EndOfInputEndsTheProgramQuietly) {
   // Each input is served a chunk per read, as a console hands over typed lines. On a
   // console the line is closed at the end only if it is open: something was written after
   // the last line feed typed, or the last input did not end with one.
-  const std::string kOneCycle = kCards + kShuffles + kBefore + kEight + "1回目\r\n" + kEightOnce;
+  const std::string kOneCycle = cycle(8, 1);
   const struct {
     std::vector<std::string> input;
     std::string out;
@@ -313,10 +311,8 @@ TEST(Dialogue, ConsoleLineIsClosedOnlyWhereNoEchoClosedIt) {
   // is echoed after it, and its line feed leaves the cursor at the start of a line; input
   // typed ahead, or from a pipe, was echoed before the output or not at all. A line end
   // is added at the end, and before a complaint, exactly where the line is still open.
-  const std::string kThree =
-      kCards + kShuffles + kBefore + "   1   2   3\r\n1回目\r\n" + "   1   3   2\r\n" + kCards;
-  const std::string kEightCycle =
-      kCards + kShuffles + kBefore + kEight + "1回目\r\n" + kEightOnce + kCards;
+  const std::string kThree = cycle(3, 1) + kCards;
+  const std::string kEightCycle = cycle(8, 1) + kCards;
   constexpr bool kOpen = true;
   constexpr bool kClosed = false;
   const struct {
@@ -381,7 +377,7 @@ TEST(Dialogue, UnwritableOutputStopsAtOnce) {
 TEST(Dialogue, UnreadableInputIsReported) {
   const Outcome r = run({"8 1\n"}, {.read_fails = true});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, kCards + kShuffles + kBefore + kEight + "1回目\r\n" + kEightOnce + kCards);
+  EXPECT_EQ(r.out, cycle(8, 1) + kCards);
   EXPECT_EQ(r.err, "標準入力を読み込めません。\r\n");
 }
 

@@ -124,10 +124,9 @@ class Transcripts(unittest.TestCase):
             (b"8", CARDS + SHUFFLES),
             (b"8\n", CARDS + SHUFFLES),
             (b"8 +", CARDS + SHUFFLES),
-            (b"8\n1", CARDS + SHUFFLES + BEFORE + EIGHT + "1回目\n" + EIGHT_ONCE + CARDS),
+            (b"8\n1", cycle(8, 1) + CARDS),
             (b"\x1a8 1\n", CARDS),
-            (b"8 1\n\x1a3 1\n", CARDS + SHUFFLES + BEFORE + EIGHT + "1回目\n" + EIGHT_ONCE
-             + CARDS),
+            (b"8 1\n\x1a3 1\n", cycle(8, 1) + CARDS),
         ]
         for stdin, out in cases:
             with self.subTest(stdin):
@@ -174,14 +173,13 @@ class Faults(unittest.TestCase):
     def test_long_and_odd_input_is_read_in_bounded_memory(self):
         tmp = Path(os.environ.get("TMPDIR", "/tmp"))
         cases = [
-            ("letters", b"x" * 100_000_000 + b"\n8 1\n", CARDS + CARDS + SHUFFLES, 1),
-            ("nul bytes", b"\0" * 100_000_000 + b"\n8 1\n", CARDS + CARDS + SHUFFLES, 1),
-            ("blank lines", b"\n" * 1_000_000 + b"8\r\n" + b"\r\n" * 1_000_000 + b"1\n",
-             CARDS + SHUFFLES, 0),
-            ("leading zeros", b"0" * 1_000_000 + b"8 " + b"0" * 1_000_000 + b"1\n",
-             CARDS + SHUFFLES, 0),
+            # name, standard input, refused answers
+            ("letters", b"x" * 100_000_000 + b"\n8 1\n", 1),
+            ("nul bytes", b"\0" * 100_000_000 + b"\n8 1\n", 1),
+            ("blank lines", b"\n" * 1_000_000 + b"8\r\n" + b"\r\n" * 1_000_000 + b"1\n", 0),
+            ("leading zeros", b"0" * 1_000_000 + b"8 " + b"0" * 1_000_000 + b"1\n", 0),
         ]
-        for name, stdin, prompts, errors in cases:
+        for name, stdin, errors in cases:
             with self.subTest(name):
                 path = tmp / f"faro-e2e-{os.getpid()}.in"
                 path.write_bytes(stdin)
@@ -191,8 +189,7 @@ class Faults(unittest.TestCase):
                     path.unlink()
                 self.assertEqual(status, 0)
                 self.assertEqual(err, sjis("数を半角数字で入力してください。\n" * errors))
-                self.assertEqual(out, sjis(prompts + BEFORE + EIGHT + "1回目\n" + EIGHT_ONCE
-                                           + CARDS))
+                self.assertEqual(out, sjis(CARDS * errors) + transcript(8, 1))
                 # Under Wine the figure is Wine's; a sanitizer's shadow memory is its own.
                 if not emulated() and os.environ.get("FARO_E2E_SANITIZED") != "1":
                     self.assertLess(peak, 8 * 1024 * 1024)
@@ -274,7 +271,7 @@ class Console(unittest.TestCase):
         self.assertEqual(read_until(self.leader, self.text(SHUFFLES)), self.text(SHUFFLES))
         self.type("1\n")
         screen = read_until(self.leader, self.text(CARDS))
-        self.assertEqual(screen, self.text(BEFORE + EIGHT + "1回目\n" + EIGHT_ONCE + CARDS))
+        self.assertEqual(screen, self.text(cycle(8, 1).removeprefix(CARDS + SHUFFLES) + CARDS))
 
     def test_listings_arrive_while_the_shuffles_run(self):
         read_until(self.leader, self.text(CARDS))
@@ -456,14 +453,20 @@ def out_shuffled(deck: list[int]) -> list[int]:
     return shuffled
 
 
-def transcript(cards: int, shuffles: int) -> bytes:
-    """All that faro writes for the answers `cards` and `shuffles` and then the end of input."""
+def cycle(cards: int, shuffles: int) -> str:
+    """The text of one cycle with the answers `cards` and `shuffles`: both prompts, the
+    starting order under its heading and each shuffle under its own."""
     deck = list(range(1, cards + 1))
     text = CARDS + SHUFFLES + BEFORE + "".join(f"{card:4d}" for card in deck) + "\n"
     for number in range(1, shuffles + 1):
         deck = out_shuffled(deck)
         text += f"{number}回目\n" + "".join(f"{card:4d}" for card in deck) + "\n"
-    return sjis(text + CARDS)
+    return text
+
+
+def transcript(cards: int, shuffles: int) -> bytes:
+    """All that faro writes for the answers `cards` and `shuffles` and then the end of input."""
+    return sjis(cycle(cards, shuffles) + CARDS)
 
 
 def drain(fd: int, limit: float = HANG_LIMIT) -> bytes:

@@ -102,4 +102,14 @@ std::vector<int> out_shuffled(const std::vector<int>& cards) {
   return next;
 }
 
+std::string cycle(int cards, int shuffles) {
+  std::vector<int> deck = fresh_deck(cards);
+  std::string text = "カードの枚数は？シャッフルの回数は？シャッフル前\r\n" + listing(deck);
+  for (int number = 1; number <= shuffles; ++number) {
+    deck = out_shuffled(deck);
+    text += std::to_string(number) + "回目\r\n" + listing(deck);
+  }
+  return text;
+}
+
 }  // namespace faro::testing
