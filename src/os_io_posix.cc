@@ -27,15 +27,13 @@ const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
 /// Whether a call failed only because its descriptor is non-blocking and not ready.
 bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
-/// Waits until `fd` is ready for `events` (POLLIN or POLLOUT). A descriptor that another
-/// program left non-blocking answers EAGAIN instead of waiting; this is the wait it skipped.
-/// Returns false, with errno set, if the wait itself fails.
+/// Waits until `fd` is ready for `events` (POLLIN or POLLOUT), or a signal interrupts the
+/// wait: either way the caller tries again. A descriptor that another program left
+/// non-blocking answers EAGAIN instead of waiting; this is the wait it skipped. Returns
+/// false, with errno set, if the wait itself fails.
 bool wait_until_ready(int fd, short events) {
   pollfd entry{fd, events, 0};
-  for (;;) {
-    if (::poll(&entry, 1, -1) >= 0) return true;
-    if (errno != EINTR) return false;
-  }
+  return ::poll(&entry, 1, -1) >= 0 || errno == EINTR;
 }
 
 /// Whether `converter` converts all of `in`, and into `expected` when that is given.

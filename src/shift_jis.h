@@ -1,4 +1,5 @@
-// Where characters begin and end in Shift_JIS (code page 932) text.
+// Where characters begin and end in Shift_JIS (code page 932) text. Header only: the
+// platform files, which call nothing above them, build on it.
 #ifndef FARO_SHIFT_JIS_H_
 #define FARO_SHIFT_JIS_H_
 
@@ -14,7 +15,20 @@ constexpr bool is_lead_byte(unsigned char byte) {
 
 /// The length of the longest start of `text` that ends between two characters: all of it,
 /// or all but a lead byte at its end whose trail byte has not come yet.
-std::size_t whole_characters(const char* text, std::size_t size);
+inline std::size_t whole_characters(const char* text, std::size_t size) {
+  // A trail byte can look like a lead byte, so only a walk a character at a time tells
+  // whether the last byte begins a character. A byte below 40 is never part of a two-byte
+  // character, so a character starts right after the last such byte: the walk starts
+  // there, which for a line that ends in CR LF is its very end.
+  std::size_t at = size;
+  while (at > 0 && static_cast<unsigned char>(text[at - 1]) >= 0x40) --at;
+  while (at < size) {
+    const std::size_t length = is_lead_byte(static_cast<unsigned char>(text[at])) ? 2 : 1;
+    if (at + length > size) return at;
+    at += length;
+  }
+  return at;
+}
 
 /// Keeps text that arrives in pieces in whole characters: a lead byte that ends one piece
 /// is held back until the trail byte that begins the next one comes.
@@ -22,10 +36,22 @@ class HeldLeadByte {
  public:
   /// Takes the first byte of `piece` to finish the character held back, and returns that
   /// whole character; returns nothing when no lead byte was held.
-  std::string_view finish(std::string_view& piece);
+  std::string_view finish(std::string_view& piece) {
+    if (!held_ || piece.empty()) return {};
+    held_ = false;
+    character_[1] = piece.front();
+    piece.remove_prefix(1);
+    return {character_, sizeof character_};
+  }
+
   /// Holds back the lead byte that ends `piece`, if its trail byte has not come, and
   /// takes it off `piece`.
-  void hold(std::string_view& piece);
+  void hold(std::string_view& piece) {
+    if (whole_characters(piece.data(), piece.size()) == piece.size()) return;
+    character_[0] = piece.back();
+    held_ = true;
+    piece.remove_suffix(1);
+  }
 
  private:
   char character_[2] = {};
