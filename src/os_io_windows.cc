@@ -35,12 +35,9 @@ FdSink::FdSink(int fd) : fd_(fd), console_(is_console(fd)) {}
 FdSink::~FdSink() = default;
 
 bool FdSink::write(const char* data, std::size_t size) {
-  std::string_view text(data, size);
+  const std::string_view text(data, size);
   if (!console_) return write_bytes(text);
-  const std::string_view finished = held_.finish(text);
-  if (!finished.empty() && !write_console(finished)) return false;
-  held_.hold(text);
-  return write_console(text);
+  return held_.pass_on(text, [this](std::string_view whole) { return write_console(whole); });
 }
 
 bool FdSink::write_bytes(std::string_view text) const {

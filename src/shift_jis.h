@@ -34,6 +34,17 @@ inline std::size_t whole_characters(const char* text, std::size_t size) {
 /// is held back until the trail byte that begins the next one comes.
 class HeldLeadByte {
  public:
+  /// Hands `piece` on to `emit` in whole characters: first the character held back from
+  /// the last piece, finished with this one's first byte, then the rest but a lead byte
+  /// that ends it, which is held back in turn. Returns false as soon as `emit` does.
+  template <typename Emit>
+  bool pass_on(std::string_view piece, Emit emit) {
+    const std::string_view finished = finish(piece);
+    if (!finished.empty() && !emit(finished)) return false;
+    hold(piece);
+    return emit(piece);
+  }
+
   /// Takes the first byte of `piece` to finish the character held back, and returns that
   /// whole character; returns nothing when no lead byte was held.
   std::string_view finish(std::string_view& piece) {

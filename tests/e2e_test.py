@@ -590,13 +590,7 @@ class Streams(unittest.TestCase):
     def idle_on_non_blocking_pty(self):
         """faro waits on a non-blocking console for a while; the wait must sleep, not
         spin."""
-        leader, follower = open_console()
-        self.addCleanup(os.close, leader)
-        non_blocking(follower)
-        proc = start(self, stdin=follower, stdout=follower, stderr=subprocess.PIPE,
-                     env=dict(os.environ, LC_ALL="C"))
-        os.close(follower)
-        out = read_until(leader, sjis(CARDS))
+        proc, leader, out = self.start_on_non_blocking_pty()
         busy_before = cpu_seconds(proc.pid)
         time.sleep(IDLE)
         self.assertLess(cpu_seconds(proc.pid) - busy_before, IDLE / 4,
@@ -628,14 +622,19 @@ class Streams(unittest.TestCase):
             os.close(read_end)
         return self.finish(proc, out)
 
-    def non_blocking_pty(self):
+    def start_on_non_blocking_pty(self) -> tuple[subprocess.Popen, int, bytes]:
+        """Starts faro on a non-blocking pty for standard input and output, in the C locale,
+        and waits for its first prompt; returns faro, the pty's leader, and what came."""
         leader, follower = open_console()
         self.addCleanup(os.close, leader)
         non_blocking(follower)
         proc = start(self, stdin=follower, stdout=follower, stderr=subprocess.PIPE,
                      env=dict(os.environ, LC_ALL="C"))
         os.close(follower)
-        out = read_until(leader, sjis(CARDS))
+        return proc, leader, read_until(leader, sjis(CARDS))
+
+    def non_blocking_pty(self):
+        proc, leader, out = self.start_on_non_blocking_pty()
         time.sleep(STALL)
         os.write(leader, b"1000 30\n")
         # Stall while faro writes far more than the console holds.

@@ -51,12 +51,11 @@ TEST(HeldLeadByte, TextCutAnywhereGoesOnInWholeCharacters) {
     std::string out;
     for (std::string_view piece :
          {std::string_view(text).substr(0, cut), std::string_view(text).substr(cut)}) {
-      const std::string_view finished = held.finish(piece);
-      held.hold(piece);
-      for (const std::string_view whole : {finished, piece}) {
+      EXPECT_TRUE(held.pass_on(piece, [&](std::string_view whole) {
         EXPECT_EQ(whole_characters(whole.data(), whole.size()), whole.size());
         out += whole;
-      }
+        return true;
+      }));
     }
     EXPECT_EQ(out, text);
   }
