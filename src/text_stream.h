@@ -77,8 +77,8 @@ class TextOutput {
     if (kBufferSize - used_ < size + kLineEnd.size()) flush();
     return buffer_.get() + used_;
   }
-  /// Ends the line that begin_line() gave room for at `end`, with CR LF, and on a console
-  /// hands it to the sink.
+  /// Ends the line that begin_line() gave room for at `end`, with CR LF, and when the
+  /// stream is unbuffered hands it to the sink.
   void end_line(char* end) {
     kLineEnd.copy(end, kLineEnd.size());
     used_ = failed_ ? 0 : static_cast<std::size_t>(end + kLineEnd.size() - buffer_.get());
