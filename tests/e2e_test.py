@@ -37,9 +37,14 @@ HANG_LIMIT = 60
 SCREEN_LIMIT = 10
 
 
+def on_console(text: str, encoding: str) -> bytes:
+    """What a console receives for faro's `text`: CR LF line ends, in `encoding`."""
+    return text.replace("\n", "\r\n").encode(encoding)
+
+
 def sjis(text: str) -> bytes:
     """The bytes faro writes for `text`: Shift_JIS with CR LF line ends."""
-    return text.replace("\n", "\r\n").encode("cp932")
+    return on_console(text, "cp932")
 
 
 CARDS = "カードの枚数は？"
@@ -260,7 +265,7 @@ class Console(unittest.TestCase):
 
     def text(self, text: str) -> bytes:
         """What the console receives for `text`: CR LF line ends, in its character set."""
-        return text.replace("\n", "\r\n").encode(self.ENCODING)
+        return on_console(text, self.ENCODING)
 
     def type(self, text: str):
         os.write(self.leader, text.encode(self.ENCODING))
@@ -390,11 +395,11 @@ class ConsoleScreen(unittest.TestCase):
                         self.assertEqual(status, 0)
                         # After the last prompt, only what was typed on its line, and
                         # one line end.
-                        prompt = sjis_on_screen(CARDS, encoding)
+                        prompt = on_console(CARDS, encoding)
                         self.assertIn(prompt, screen)
                         tail = screen[screen.rfind(prompt) + len(prompt):]
                         self.assertRegex(tail, rb"\A[^\r\n]*\r?\n\Z", screen)
-                        complaint = sjis_on_screen(NOT_A_NUMBER, encoding)
+                        complaint = on_console(NOT_A_NUMBER, encoding)
                         at = screen.find(complaint)
                         while at >= 0:
                             self.assertTrue(at == 0 or screen[at - 1:at] == b"\n", screen)
@@ -428,19 +433,14 @@ class ConsoleScreen(unittest.TestCase):
             seen = b""
             for (shown, _), typed in zip(steps, keys):
                 # Each step waits for its text after what the step before it saw.
-                seen += read_until(leader, sjis_on_screen(CARDS + shown, encoding)
-                                   if not seen else sjis_on_screen(shown, encoding),
+                seen += read_until(leader, on_console(CARDS + shown, encoding)
+                                   if not seen else on_console(shown, encoding),
                                    SCREEN_LIMIT)
                 os.write(leader, typed)
             status = proc.wait(timeout=HANG_LIMIT)
             return seen + drain(leader), status
         status = proc.wait(timeout=HANG_LIMIT)
         return drain(leader), status
-
-
-def sjis_on_screen(text: str, encoding: str) -> bytes:
-    """What a console receives for faro's `text`: CR LF line ends, in `encoding`."""
-    return text.replace("\n", "\r\n").encode(encoding)
 
 
 def out_shuffled(deck: list[int]) -> list[int]:

@@ -36,34 +36,30 @@ Function real(const char* name) {
   return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
+/// Calls `call` with the count to ask for, or fails with EINTR, as this call's turn says.
+template <typename Call>
+ssize_t disturbed(int fd, size_t count, Call call) {
+  if (!is_standard_stream(fd) || count == 0) return call(count);
+  switch (next_turn()) {
+    case Turn::kInterrupted:
+      errno = EINTR;
+      return -1;
+    case Turn::kPart:
+      return call((count + 1) / 2);
+    case Turn::kWhole:
+      break;
+  }
+  return call(count);
+}
+
 }  // namespace
 
 extern "C" ssize_t read(int fd, void* buffer, size_t count) {
   static const auto real_read = real<ssize_t (*)(int, void*, size_t)>("read");
-  if (!is_standard_stream(fd) || count == 0) return real_read(fd, buffer, count);
-  switch (next_turn()) {
-    case Turn::kInterrupted:
-      errno = EINTR;
-      return -1;
-    case Turn::kPart:
-      return real_read(fd, buffer, (count + 1) / 2);
-    case Turn::kWhole:
-      break;
-  }
-  return real_read(fd, buffer, count);
+  return disturbed(fd, count, [&](size_t asked) { return real_read(fd, buffer, asked); });
 }
 
 extern "C" ssize_t write(int fd, const void* data, size_t count) {
   static const auto real_write = real<ssize_t (*)(int, const void*, size_t)>("write");
-  if (!is_standard_stream(fd) || count == 0) return real_write(fd, data, count);
-  switch (next_turn()) {
-    case Turn::kInterrupted:
-      errno = EINTR;
-      return -1;
-    case Turn::kPart:
-      return real_write(fd, data, (count + 1) / 2);
-    case Turn::kWhole:
-      break;
-  }
-  return real_write(fd, data, count);
+  return disturbed(fd, count, [&](size_t asked) { return real_write(fd, data, asked); });
 }
