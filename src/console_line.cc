@@ -7,11 +7,17 @@
 
 namespace faro {
 
+void ConsoleLine::begin_output() {
+  // Counted before the write, never after it: a key pressed the moment the output shows
+  // is echoed after it, and must not be taken for one typed ahead.
+  waiting_ = typed_ != nullptr ? typed_->typed_ahead() : 0;
+}
+
 void ConsoleLine::show_output(std::string_view text) {
   if (text.empty()) return;
   open_ = text.back() != '\n';
-  // Whatever waits to be read now was echoed before this output, not after it.
-  echoed_before_ = typed_ != nullptr ? typed_->typed_ahead() : 0;
+  echoed_before_ = waiting_;
+  waiting_ = 0;
 }
 
 void ConsoleLine::show_input(std::string_view text) {

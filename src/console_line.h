@@ -12,16 +12,20 @@ class ByteSource;
 /// Follows whether the line that holds the console's cursor has anything on it, from all
 /// that the console shows: the program's output, and the echo of what is typed at it.
 ///
-/// A console echoes typed text when it takes it. Text typed ahead, while output was still
-/// being written, was echoed before the rest of that output; only text typed after the
-/// last output moves the cursor past it. Input from a pipe or a file echoes nothing.
+/// A console echoes typed text when it takes it. Text that was waiting to be read before an
+/// output was handed to the console was echoed before that output; anything typed from then
+/// on may be echoed after it, and is followed as if it were. Input from a pipe or a file
+/// echoes nothing.
 class ConsoleLine {
  public:
   /// `typed` is the console's own keyboard when the program reads its input from there,
   /// or null when the input comes from elsewhere.
   explicit ConsoleLine(const ByteSource* typed) : typed_(typed) {}
 
-  /// `text` reached the console as output.
+  /// Output is about to be handed to the console: what waits to be read now was echoed
+  /// before it.
+  void begin_output();
+  /// `text`, the output that begin_output() announced, reached the console.
   void show_output(std::string_view text);
   /// `text` was read from the console's keyboard; the console has echoed it.
   void show_input(std::string_view text);
@@ -33,6 +37,9 @@ class ConsoleLine {
  private:
   const ByteSource* typed_;
   bool open_ = false;
+  /// Bytes of input that were waiting to be read when the output now being written was
+  /// about to be handed to the console.
+  std::size_t waiting_ = 0;
   /// Bytes of input that had been typed, and so echoed, before the last output, and are
   /// not read yet.
   std::size_t echoed_before_ = 0;

@@ -45,6 +45,7 @@ void TextOutput::write(std::string_view text) {
 
 bool TextOutput::flush() {
   if (used_ > 0 && !failed_) {
+    if (line_ != nullptr) line_->begin_output();
     failed_ = !sink_.write(buffer_.get(), used_);
     if (!failed_ && line_ != nullptr) line_->show_output({buffer_.get(), used_});
   }

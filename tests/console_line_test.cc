@@ -22,12 +22,13 @@ class Keyboard : public ByteSource {
   Echo echoes = Echo::kEverything;
 };
 
-/// One thing the console shows: output, or input read with `waiting` bytes typed ahead
-/// of the output before it.
+/// One thing the console shows: output, with `waiting` bytes typed ahead of it and
+/// `during` more typed while it was being handed to the console; or input read.
 struct Shown {
   bool output;
   std::string text;
   std::size_t waiting = 0;
+  std::size_t during = 0;
 };
 
 TEST(ConsoleLine, FollowsOutputAndTheEchoTypedAfterIt) {
@@ -48,6 +49,11 @@ TEST(ConsoleLine, FollowsOutputAndTheEchoTypedAfterIt) {
       {Echo::kEverything, {{true, "prompt", 2}, {false, "8\n9"}}, true},
       // Typed ahead and read a line at a time: each line was echoed before the prompt.
       {Echo::kEverything, {{true, "prompt", 4}, {false, "8\n"}, {false, "1\n"}}, true},
+      // Typed while the prompt was being written: its echo may follow the prompt, and is
+      // taken to.
+      {Echo::kEverything, {{true, "prompt", 0, 1}, {false, "\n"}}, false},
+      {Echo::kEverything, {{true, "prompt", 2, 2}, {false, "8\n"}, {false, "1\n"}}, false},
+      {Echo::kEverything, {{true, "prompt", 2, 2}, {false, "8\n1"}}, true},
       {Echo::kLineFeeds, {{true, "prompt"}, {false, "8\n"}}, false},
       {Echo::kLineFeeds, {{true, "prompt"}, {false, "8"}}, true},
       {Echo::kLineFeeds, {{true, "line\r\n"}, {false, "8"}}, false},
@@ -62,6 +68,8 @@ TEST(ConsoleLine, FollowsOutputAndTheEchoTypedAfterIt) {
       trace += (shown.output ? " out " : " in ") + ::testing::PrintToString(shown.text);
       if (shown.output) {
         keyboard.waiting = shown.waiting;
+        line.begin_output();
+        keyboard.waiting += shown.during;
         line.show_output(shown.text);
       } else {
         line.show_input(shown.text);
@@ -70,6 +78,31 @@ TEST(ConsoleLine, FollowsOutputAndTheEchoTypedAfterIt) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.echo)) + trace);
     EXPECT_EQ(line.open(), c.open);
   }
+}
+
+/// A console that someone types at while each output is being handed to it.
+class TypedDuringWrite : public ByteSink {
+ public:
+  explicit TypedDuringWrite(Keyboard& keyboard) : keyboard_(keyboard) {}
+  bool write(const char* /*data*/, std::size_t /*size*/) override {
+    ++keyboard_.waiting;
+    return true;
+  }
+
+ private:
+  Keyboard& keyboard_;
+};
+
+TEST(ConsoleLine, KeyTypedWhileTheOutputIsWrittenEchoesAfterIt) {
+  // Enter pressed the moment the prompt shows, before the write has returned: the console
+  // echoes it after the prompt, so the prompt's line is closed.
+  Keyboard keyboard;
+  ConsoleLine line(&keyboard);
+  TypedDuringWrite console(keyboard);
+  TextOutput out(console, Buffering::kNone, &line);
+  out.write("prompt");
+  line.show_input("\n");
+  EXPECT_FALSE(out.line_open());
 }
 
 TEST(ConsoleLine, InputFromElsewhereEchoesNothing) {

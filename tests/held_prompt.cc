@@ -1,0 +1,43 @@
+// A library that the end-to-end tests preload into faro: the first write to a console that
+// leaves its line open, the first prompt, does not return until standard input, typed at a
+// console, has something to read. A typist who answers the moment the prompt shows then
+// always types while faro is still inside that write, the moment that a loaded machine
+// makes likely and an idle one rare.
+#include <dlfcn.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+
+namespace {
+
+/// How long the write is held at most, so that a test that never types does not hang.
+constexpr int kHoldLimitMs = 20000;
+
+/// Whether the prompt has been held already: only the first is.
+bool held = false;
+
+/// Waits until standard input has something to read, or kHoldLimitMs have passed.
+void hold_until_typed() {
+  pollfd entry{STDIN_FILENO, POLLIN, 0};
+  while (::poll(&entry, 1, kHoldLimitMs) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* data, size_t count) {
+  static const auto real_write =
+      reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(::dlsym(RTLD_NEXT, "write"));
+  const ssize_t written = real_write(fd, data, count);
+  if (!held && written > 0 && (fd == STDOUT_FILENO || fd == STDERR_FILENO) &&
+      static_cast<const char*>(data)[written - 1] != '\n' && ::isatty(fd) == 1 &&
+      ::isatty(STDIN_FILENO) == 1) {
+    held = true;
+    const int saved = errno;
+    hold_until_typed();
+    errno = saved;
+  }
+  return written;
+}
