@@ -27,11 +27,13 @@ RUNS = int(os.environ.get("FARO_BENCH_RUNS", "21"))
 MEMORY_LIMIT_KIB = 4 * 1024
 # name, standard input, where the output goes, largest ratio to the floor
 CASES = [
-    ("1000 cards, 100000 shuffles, to /dev/null", "1000 100000", "file", 0.8),
-    ("52 cards, 1000000 shuffles, to /dev/null", "52 1000000", "file", 1.4),
+    ("1000 cards, 100000 shuffles, to /dev/null", "1000 100000", "null", 0.75),
+    ("1000 cards, 100000 shuffles, to a file", "1000 100000", "file", 0.75),
+    ("52 cards, 1000000 shuffles, to /dev/null", "52 1000000", "null", 1.2),
+    ("52 cards, 1000000 shuffles, to a file", "52 1000000", "file", 1.2),
     ("1000 cards, 100000 shuffles, into a pipe", "1000 100000", "pipe", 1.05),
     # Headings alone, as in the longest run there is.
-    ("0 cards, 30000000 shuffles, to /dev/null", "0 30000000", "file", 5.0),
+    ("0 cards, 30000000 shuffles, to /dev/null", "0 30000000", "null", 5.0),
 ]
 
 
@@ -73,6 +75,9 @@ def run_cases(work: Path) -> int:
         subprocess.run(f"{FARO} < {stdin} > {out}", shell=True, check=True)
         if sink == "pipe":
             commands = [f"{FARO} < {stdin} | cat > /dev/null", f"cat {out} | cat > /dev/null"]
+        elif sink == "file":
+            copy = work / "copy"
+            commands = [f"{FARO} < {stdin} > {copy}", f"cat {out} > {copy}"]
         else:
             commands = [f"{FARO} < {stdin} > /dev/null", f"cat {out} > /dev/null"]
         for command in commands * 3:  # warm-up

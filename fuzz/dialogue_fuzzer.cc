@@ -21,8 +21,7 @@ namespace {
 
 /// Output beyond this many bytes is refused, so a huge shuffle count ends the run. It is
 /// a little more than one output block, so that a run into a pipe also loses a block.
-constexpr std::size_t kOutputLimit =
-    faro::TextOutput::kBufferSize + faro::TextOutput::kBufferSize / 4;
+constexpr std::size_t kOutputLimit = faro::ByteSink::kPipeBlock + faro::ByteSink::kPipeBlock / 4;
 
 [[noreturn]] void fail(const char* what, std::size_t at) {
   std::fprintf(stderr, "invariant broken at output byte %zu: %s\n", at, what);
@@ -118,7 +117,7 @@ class OutputChecker {
     std::string_view tail = rest();
     if (tail == "\r\n" || tail.empty()) return;
     if (!truncated_) fail("output does not follow the dialogue", pos_);
-    if (tail.size() > faro::TextOutput::kBufferSize) fail("a whole block went astray", pos_);
+    if (tail.size() > faro::ByteSink::kPipeBlock) fail("a whole block went astray", pos_);
     for (std::size_t i = 0; i < tail.size(); ++i) {
       if (tail[i] == '\n' && (i == 0 || tail[i - 1] != '\r')) fail("bare line feed", pos_ + i);
     }

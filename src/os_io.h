@@ -26,13 +26,20 @@ constexpr int kStderr = 2;
 /// whole characters.
 class FdSink : public ByteSink {
  public:
-  /// Decides here, once, whether `fd` is a console, and how the console takes the text.
+  /// The block for a regular file or a device: large, so that long runs take few system
+  /// calls. A pipe keeps kPipeBlock, so that its reader empties one block while the next is
+  /// filled, and a console gets each message at once whatever the block.
+  static constexpr std::size_t kFileBlock = std::size_t{256} * 1024;
+
+  /// Decides here, once, whether `fd` is a console, how the console takes the text, and
+  /// the block that suits the kind of file `fd` is.
   explicit FdSink(int fd);
   ~FdSink() override;
   FdSink(const FdSink&) = delete;
   FdSink& operator=(const FdSink&) = delete;
 
   bool write(const char* data, std::size_t size) override;
+  std::size_t block_size() const override { return block_size_; }
   /// Whether `fd` is a console.
   bool console() const { return console_; }
 
@@ -44,6 +51,7 @@ class FdSink : public ByteSink {
 
   int fd_;
   bool console_;
+  std::size_t block_size_;
   /// A lead byte that ended the last write to the console, until its trail byte comes.
   HeldLeadByte held_;
 #ifndef _WIN32

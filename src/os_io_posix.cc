@@ -77,6 +77,16 @@ iconv_t open_console_converter() {
   return converter;
 }
 
+/// The block that suits `fd`: kFileBlock for a regular file or a device other than a
+/// console, kPipeBlock for a pipe, a socket or a console.
+std::size_t block_size_of(int fd, bool console) {
+  struct stat status {};
+  if (console || ::fstat(fd, &status) != 0) return ByteSink::kPipeBlock;
+  const bool file_or_device =
+      S_ISREG(status.st_mode) || S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode);
+  return file_or_device ? FdSink::kFileBlock : ByteSink::kPipeBlock;
+}
+
 /// Whether every byte of `text` is ASCII.
 bool is_ascii(std::string_view text) {
   unsigned char any = 0;
@@ -89,6 +99,7 @@ bool is_ascii(std::string_view text) {
 FdSink::FdSink(int fd)
     : fd_(fd),
       console_(is_console(fd)),
+      block_size_(block_size_of(fd, console_)),
       converter_(console_ ? open_console_converter() : kNoConversion) {}
 
 FdSink::~FdSink() {

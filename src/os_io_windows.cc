@@ -28,9 +28,18 @@ constexpr std::size_t kWideCapacity = sizeof wide_text / sizeof wide_text[0];
 
 HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
+/// The block that suits `fd`: kFileBlock for a file on disk or a device other than a
+/// console (NUL), kPipeBlock for a pipe or a console.
+std::size_t block_size_of(int fd, bool console) {
+  const DWORD type = ::GetFileType(handle_of(fd));
+  const bool file_or_device = type == FILE_TYPE_DISK || (type == FILE_TYPE_CHAR && !console);
+  return file_or_device ? FdSink::kFileBlock : ByteSink::kPipeBlock;
+}
+
 }  // namespace
 
-FdSink::FdSink(int fd) : fd_(fd), console_(is_console(fd)) {}
+FdSink::FdSink(int fd)
+    : fd_(fd), console_(is_console(fd)), block_size_(block_size_of(fd, console_)) {}
 
 FdSink::~FdSink() = default;
 

@@ -1,6 +1,7 @@
 // Text output in blocks with CR LF line ends, and text input without CRs up to Ctrl-Z.
 #include "text_stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace faro {
@@ -16,10 +17,11 @@ TextOutput::TextOutput(ByteSink& sink, Buffering buffering, ConsoleLine* line)
     : sink_(sink),
       buffering_(buffering),
       line_(line),
-      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+      block_size_(std::max(sink.block_size(), ByteSink::kPipeBlock)),
+      buffer_(std::make_unique_for_overwrite<char[]>(block_size_)) {}
 
 void TextOutput::write(std::string_view text) {
-  if (kBufferSize - used_ >= 2 * text.size()) {
+  if (block_size_ - used_ >= 2 * text.size()) {
     // The text fits even if every byte were a "\n": copy it straight in.
     char* at = buffer_.get() + used_;
     for (const char byte : text) {
@@ -55,8 +57,8 @@ bool TextOutput::flush() {
 
 void TextOutput::append(const char* data, std::size_t size) {
   while (size > 0) {
-    if (used_ == kBufferSize) flush();
-    const std::size_t room = kBufferSize - used_;
+    if (used_ == block_size_) flush();
+    const std::size_t room = block_size_ - used_;
     const std::size_t chunk = size < room ? size : room;
     std::memcpy(buffer_.get() + used_, data, chunk);
     used_ += chunk;

@@ -16,9 +16,15 @@ namespace faro {
 /// Where raw output bytes go: a file descriptor, or memory in tests.
 class ByteSink {
  public:
+  /// A quarter of a Linux pipe's 64 KiB: a block that a pipe's reader empties while the
+  /// next one is filled, and the smallest block a stream collects.
+  static constexpr std::size_t kPipeBlock = std::size_t{16} * 1024;
+
   virtual ~ByteSink() = default;
   /// Writes all `size` bytes of `data`; returns false if any of them could not be written.
   virtual bool write(const char* data, std::size_t size) = 0;
+  /// The size of the blocks that this sink takes best, at least kPipeBlock.
+  virtual std::size_t block_size() const { return kPipeBlock; }
 };
 
 /// What a console shows of the text typed at it.
@@ -45,7 +51,7 @@ class ByteSource {
 /// When a text output stream hands what is written to its sink.
 enum class Buffering {
   kNone,    ///< at every write, so that a console shows each message at once
-  kBlocks,  ///< in blocks of TextOutput::kBufferSize bytes, and at flush()
+  kBlocks,  ///< in blocks of the sink's block size, and at flush()
 };
 
 /// A text output stream: every "\n" written goes out as CR LF.
@@ -56,13 +62,11 @@ enum class Buffering {
 /// flush() returns false.
 class TextOutput {
  public:
-  /// Bytes collected before they are handed to the sink: a quarter of a Linux pipe's
-  /// 64 KiB, so that a reader empties one block while the next is filled.
-  static constexpr std::size_t kBufferSize = std::size_t{16} * 1024;
   /// The bytes that stand for one "\n" on the way out.
   static constexpr std::string_view kLineEnd = "\r\n";
 
-  /// `line`, when given, is the console line that this stream's output is shown on.
+  /// `line`, when given, is the console line that this stream's output is shown on. The
+  /// stream collects output in a buffer of the sink's block size.
   TextOutput(ByteSink& sink, Buffering buffering, ConsoleLine* line = nullptr);
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
@@ -70,11 +74,11 @@ class TextOutput {
   /// Writes `text`, each "\n" as CR LF.
   void write(std::string_view text);
 
-  /// Returns room for a line of `size` bytes (less than kBufferSize) that holds no "\n", to
-  /// be filled in place and handed back with end_line().
+  /// Returns room for a line of `size` bytes (less than ByteSink::kPipeBlock) that holds no
+  /// "\n", to be filled in place and handed back with end_line().
   char* begin_line(std::size_t size) {
-    assert(size + kLineEnd.size() <= kBufferSize);
-    if (kBufferSize - used_ < size + kLineEnd.size()) flush();
+    assert(size + kLineEnd.size() <= ByteSink::kPipeBlock);
+    if (block_size_ - used_ < size + kLineEnd.size()) flush();
     return buffer_.get() + used_;
   }
   /// Ends the line that begin_line() gave room for at `end`, with CR LF, and when the
@@ -88,6 +92,8 @@ class TextOutput {
   /// Hands all collected output to the sink. Returns false once any write has failed.
   bool flush();
 
+  /// The size of the buffer, and so of the blocks handed to the sink.
+  std::size_t block_size() const { return block_size_; }
   /// Whether a write to the sink has failed.
   bool failed() const { return failed_; }
   /// Whether this stream is shown on a console whose cursor's line holds something, as
@@ -101,9 +107,10 @@ class TextOutput {
   ByteSink& sink_;
   const Buffering buffering_;
   ConsoleLine* const line_;
+  const std::size_t block_size_;
   bool failed_ = false;
   std::size_t used_ = 0;
-  /// The collected output: a block of its own of exactly kBufferSize bytes, so that a
+  /// The collected output: a block of its own of exactly block_size_ bytes, so that a
   /// write past its end is one that AddressSanitizer sees.
   const std::unique_ptr<char[]> buffer_;
 };

@@ -186,7 +186,7 @@ std::string run_after(std::size_t filler, const std::string& input) {
 TEST(Dialogue, EveryPieceIsWholeWhenItEndsNearABlockEnd) {
   // Output that already fills the block up to a chosen point puts the end of each piece
   // (a prompt, a heading, a listing line) at each of the last bytes of a block in turn.
-  constexpr std::size_t kBlock = TextOutput::kBufferSize;
+  constexpr std::size_t kBlock = ByteSink::kPipeBlock;
   constexpr std::size_t kLastBytes = 16;
   for (const int n : {0, 1, 7, 8, 999, 1000}) {
     const std::vector<std::string> pieces = cycle_pieces(n, 2);
@@ -215,7 +215,7 @@ TEST(Dialogue, HeadingIsWholeAtEveryOffsetFromTheBlockEnd) {
       SCOPED_TRACE(std::to_string(number) + " with room " + std::to_string(room));
       MemorySink sink;
       TextOutput out(sink, Buffering::kBlocks);
-      const std::string filler(TextOutput::kBufferSize - room, 'x');
+      const std::string filler(ByteSink::kPipeBlock - room, 'x');
       out.write(filler);
       write_shuffle_heading(out, DecimalCounter(number));
       out.write("!");

@@ -18,7 +18,10 @@ class MemorySink : public ByteSink {
  public:
   explicit MemorySink(std::size_t capacity = std::string::npos) : capacity_(capacity) {}
   bool write(const char* data, std::size_t size) override;
+  std::size_t block_size() const override { return block; }
 
+  /// The block size this sink asks for.
+  std::size_t block = ByteSink::kPipeBlock;
   /// Every byte written so far.
   std::string bytes;
   /// How many write calls arrived, failed ones included.

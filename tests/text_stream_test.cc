@@ -31,7 +31,7 @@ TEST(TextOutput, LineFilledInPlaceEndsInCrLf) {
   TextOutput out(sink, Buffering::kBlocks);
   out.write("x");
   // A line that no longer fits in the buffer starts a new block.
-  const std::size_t size = TextOutput::kBufferSize - 2;
+  const std::size_t size = ByteSink::kPipeBlock - 2;
   char* at = out.begin_line(size);
   std::memset(at, '7', size);
   out.end_line(at + size);
@@ -62,9 +62,9 @@ TEST(TextOutput, TextWithLineFeedsIsWholeAtEveryOffsetFromTheBlockEnd) {
                    std::to_string(room));
       // A sink that refuses more than a few blocks keeps a stream that writes without end
       // from filling the memory before the deadline.
-      MemorySink sink(4 * TextOutput::kBufferSize);
+      MemorySink sink(4 * ByteSink::kPipeBlock);
       TextOutput out(sink, Buffering::kBlocks);
-      const std::string filler(TextOutput::kBufferSize - room, 'x');
+      const std::string filler(ByteSink::kPipeBlock - room, 'x');
       testing::within_deadline(
           "TextOutput::write",
           [&] {
@@ -85,12 +85,36 @@ TEST(TextOutput, RedirectedOutputIsHandedOnInFullBlocks) {
   out.write("prompt");
   EXPECT_EQ(sink.writes, 0);
 
-  const std::string big(TextOutput::kBufferSize * 2 + 10, 'x');
+  const std::string big(ByteSink::kPipeBlock * 2 + 10, 'x');
   out.write(big);
   EXPECT_EQ(sink.writes, 2);
-  EXPECT_EQ(sink.bytes.size(), 2 * TextOutput::kBufferSize);
+  EXPECT_EQ(sink.bytes.size(), 2 * ByteSink::kPipeBlock);
   ASSERT_TRUE(out.flush());
   EXPECT_EQ(sink.bytes, "prompt" + big);
+}
+
+TEST(TextOutput, BlocksAreTheSizeTheSinkAsksFor) {
+  // A sink that asks for less than a pipe's block still gets a pipe's block.
+  const struct {
+    std::size_t asked;
+    std::size_t block;
+  } cases[] = {{ByteSink::kPipeBlock, ByteSink::kPipeBlock},
+               {16 * ByteSink::kPipeBlock, 16 * ByteSink::kPipeBlock},
+               {100, ByteSink::kPipeBlock}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    MemorySink sink;
+    sink.block = c.asked;
+    TextOutput out(sink, Buffering::kBlocks);
+    EXPECT_EQ(out.block_size(), c.block);
+    const std::string big(3 * c.block + 5, 'x');
+    out.write(big);
+    EXPECT_EQ(sink.writes, 3);
+    EXPECT_EQ(sink.bytes.size(), 3 * c.block);
+    ASSERT_TRUE(out.flush());
+    EXPECT_EQ(sink.writes, 4);
+    EXPECT_EQ(sink.bytes, big);
+  }
 }
 
 TEST(TextOutput, ConsoleOutputIsOutAfterEveryWrite) {
@@ -114,7 +138,7 @@ TEST(TextOutput, FailedWriteIsReportedAndNotRetried) {
   EXPECT_FALSE(out.flush());
   EXPECT_TRUE(out.failed());
   const int writes = sink.writes;
-  out.write(std::string(3 * TextOutput::kBufferSize, 'y'));
+  out.write(std::string(3 * ByteSink::kPipeBlock, 'y'));
   char* at = out.begin_line(8);
   out.end_line(at + 8);
   EXPECT_FALSE(out.flush());
