@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Builds the program, the Debian package, faro.exe and the Windows zip twice, from two
+clones of this checkout at paths of different lengths and with files of different times,
+as the README tells a person to, with no SOURCE_DATE_EPOCH in the environment; every
+artefact must be the same byte for byte, and hold neither clone's path.
+
+Usage: reproducible_test.py
+"""
+
+import hashlib
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+SOURCE = Path(__file__).resolve().parent.parent
+# Each clone, build or package step ends within this many seconds.
+LIMIT = 600
+# What each build leaves for a person to download or run, under the clone.
+ARTEFACTS = ["build/faro", "build/faro_1.0.0_amd64.deb", "build-windows/faro.exe",
+             "build-windows/faro-1.0.0-win32.zip"]
+# The same builds as the README's, without the tests, which need not be built here.
+STEPS = [
+    (".", ["cmake", "--preset", "release", "-DBUILD_TESTING=OFF"]),
+    (".", ["cmake", "--build", "--preset", "release"]),
+    ("build", ["cpack", "-G", "DEB"]),
+    (".", ["cmake", "--preset", "windows", "-DBUILD_TESTING=OFF"]),
+    (".", ["cmake", "--build", "--preset", "windows"]),
+    ("build-windows", ["cpack"]),
+]
+
+
+def run(command: list[str], cwd: Path, env: dict[str, str]):
+    subprocess.run(command, cwd=cwd, env=env, check=True, timeout=LIMIT,
+                   stdout=subprocess.DEVNULL)
+
+
+def pe_time_stamp(exe: bytes) -> int:
+    """The link time in the COFF header of a PE file."""
+    header = struct.unpack_from("<I", exe, 0x3C)[0]
+    assert exe[header:header + 4] == b"PE\0\0"
+    return struct.unpack_from("<I", exe, header + 8)[0]
+
+
+class Reproducible(unittest.TestCase):
+    def setUp(self):
+        self.scratch = Path(tempfile.mkdtemp(prefix="faro-repro-"))
+        self.addCleanup(shutil.rmtree, self.scratch)
+        self.env = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
+
+    def build(self, clone: Path, file_time: int | None) -> dict[str, bytes]:
+        """Clones this checkout to `clone`, sets every file's time to `file_time` when it is
+        given, builds every artefact, and returns them."""
+        run(["git", "clone", "-q", "--no-hardlinks", str(SOURCE), str(clone)], self.scratch,
+            self.env)
+        if file_time is not None:
+            for folder, _, files in os.walk(clone):
+                for name in files:
+                    os.utime(os.path.join(folder, name), (file_time, file_time))
+        for where, command in STEPS:
+            run(command, clone / where, self.env)
+        return {name: (clone / name).read_bytes() for name in ARTEFACTS}
+
+    def test_two_builds_give_the_same_bytes(self):
+        short = self.scratch / "a"
+        long = self.scratch / ("a-much-longer-folder-name-" * 4) / "faro"
+        first = self.build(short, None)
+        second = self.build(long, 1_000_000_000)
+        for name in ARTEFACTS:
+            with self.subTest(artefact=name):
+                self.assertEqual(hashlib.sha256(first[name]).hexdigest(),
+                                 hashlib.sha256(second[name]).hexdigest())
+                for clone in (short, long):
+                    self.assertNotIn(os.fsencode(clone), second[name])
+        # faro.exe holds the time of the commit it was built from.
+        commit_time = subprocess.run(["git", "log", "-1", "--format=%ct"], cwd=SOURCE,
+                                     check=True, capture_output=True, text=True,
+                                     timeout=LIMIT).stdout.strip()
+        self.assertEqual(pe_time_stamp(first["build-windows/faro.exe"]), int(commit_time))
+
+
+if __name__ == "__main__":
+    if subprocess.run(["git", "-C", str(SOURCE), "rev-parse"], capture_output=True,
+                      timeout=LIMIT).returncode != 0:
+        print(f"set-up fault: {SOURCE} is not a git checkout to clone", file=sys.stderr)
+        sys.exit(1)
+    sys.exit(0 if unittest.main(exit=False, verbosity=2).result.wasSuccessful() else 1)
