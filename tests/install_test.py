@@ -120,9 +120,17 @@ class WindowsPackage(unittest.TestCase):
             folder = root / "faro-1.0.0-win32"
             self.assertEqual((folder / "LICENSE").read_bytes(), (SOURCE / "LICENSE").read_bytes())
             readme = (folder / "README.txt").read_bytes()
-            # Every line ends in CR LF, and the text is the README's.
+            # Every line ends in CR LF, and the text is the Windows readme's: it says how
+            # to quit on Windows, and names no command of a Linux build.
             self.assertEqual(readme.count(b"\n"), readme.count(b"\r\n"))
-            self.assertEqual(readme.replace(b"\r\n", b"\n"), (SOURCE / "README.md").read_bytes())
+            self.assertEqual(readme.replace(b"\r\n", b"\n"),
+                             (DOC / "README-windows.txt").read_bytes())
+            text = readme.decode("utf-8")
+            self.assertIn("Ctrl-Z, then Enter", text)
+            self.assertIn("type in.txt | faro.exe > out.txt", text)
+            self.assertIn("MIT licence", text)
+            for linux_only in ("apt-get", "cmake", "ctest", "wine", "sudo"):
+                self.assertNotIn(linux_only, text.lower())
             check_runs(self, ["wine", str(folder / "faro.exe")])
 
 
