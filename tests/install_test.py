@@ -98,7 +98,9 @@ class Manual(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stderr, "")
         for text in ["FARO(1)", "SYNOPSIS", "カードの枚数は？", "   1   5   2   6   3   7   4   8",
-                     "数を半角数字で入力してください。", "EXIT STATUS", "LC_ALL=C luit -encoding SJIS"]:
+                     "数を半角数字で入力してください。", "EXIT STATUS", "LC_ALL=C luit -encoding SJIS",
+                     "Ctrl-D", "130", "141", "COPYRIGHT", "MIT licence",
+                     "printf '8 1\\n' | faro | iconv -f CP932 -t UTF-8"]:
             self.assertIn(text, result.stdout)
 
 
