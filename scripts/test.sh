@@ -74,7 +74,7 @@ step "fuzzing for ${fuzz_seconds} s"
 if build fuzz; then
   mkdir -p build-fuzz/corpus
   check build-fuzz/fuzz/dialogue_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
-    build-fuzz/corpus fuzz/corpus
+    -artifact_prefix=build-fuzz/ build-fuzz/corpus fuzz/corpus
 fi
 
 step "Windows faro.exe under Wine"

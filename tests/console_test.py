@@ -27,7 +27,7 @@ UTF8 = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
 # Everything the screen is waited for ends within this many seconds, or the test fails.
 SCREEN_LIMIT = 30
 
-# The README's screen: "8 1" typed on one line, then "abc".
+# The screen of "8 1" typed on one line, then "abc".
 EIGHT_ONE = [
     "カードの枚数は？8 1",
     "シャッフルの回数は？シャッフル前",

@@ -9,6 +9,7 @@ Usage: install_test.py linux BUILD_DIR     cmake --install, the Debian package, 
 import glob
 import gzip
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -84,6 +85,38 @@ class Install(unittest.TestCase):
         self.assertEqual(reports, [])
 
 
+def readme_uninstall(prefix: Path) -> str:
+    """The README's uninstall command, for an install to `prefix` instead of ~/.local."""
+    [line] = [line for line in (SOURCE / "README.md").read_text().splitlines()
+              if line.startswith("(cd ~/.local && rm ")]
+    return line.replace("~/.local", shlex.quote(str(prefix)))
+
+
+class Uninstall(unittest.TestCase):
+    def test_readme_uninstall_removes_what_the_install_put_there(self):
+        with tempfile.TemporaryDirectory(prefix="faro-uninstall-") as scratch:
+            prefix = Path(scratch) / "prefix"
+            # Files of others in the same folders, which must be left alone.
+            others = [prefix / "bin" / "other", prefix / "share" / "doc" / "other" / "copyright",
+                      prefix / "share" / "man" / "man1" / "other.1.gz"]
+            for other in others:
+                other.parent.mkdir(parents=True, exist_ok=True)
+                other.write_text("not faro's\n")
+            subprocess.run(["cmake", "--install", str(BUILD), "--prefix", str(prefix)],
+                           check=True, capture_output=True, timeout=LIMIT)
+            # Packaging afterwards, as the README's next block does, must not change what
+            # the uninstall removes.
+            subprocess.run(["cpack", "-G", "DEB", "-B", str(Path(scratch) / "package"),
+                            "--config", str(BUILD / "CPackConfig.cmake")], check=True,
+                           capture_output=True, timeout=LIMIT)
+            subprocess.run(["sh", "-c", readme_uninstall(prefix)], check=True,
+                           capture_output=True, timeout=LIMIT)
+            left = sorted(str(path.relative_to(prefix)) for path in prefix.rglob("*"))
+            self.assertEqual(left, ["bin", "bin/other", "share", "share/doc", "share/doc/other",
+                                    "share/doc/other/copyright", "share/man", "share/man/man1",
+                                    "share/man/man1/other.1.gz"])
+
+
 class Manual(unittest.TestCase):
     def test_groff_finds_nothing_to_warn_about(self):
         result = subprocess.run(["groff", "-k", "-ww", "-man", "-Tutf8", "-z", str(MANUAL)],
@@ -136,7 +169,7 @@ class WindowsPackage(unittest.TestCase):
             check_runs(self, ["wine", str(folder / "faro.exe")])
 
 
-SUITES = {"linux": [Install, Manual], "windows": [WindowsPackage]}
+SUITES = {"linux": [Install, Uninstall, Manual], "windows": [WindowsPackage]}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in SUITES:
