@@ -40,6 +40,8 @@ ReadResult read_count(TextInput& in) {
     }
     in.next();
   }
+  // Digits cut short by a read error may be only the start of the answer: not used.
+  if (in.failed()) return {ReadStatus::kEnd, 0};
   const std::int64_t value = negative ? -magnitude : magnitude;
   if (too_large || value > INT32_MAX) return {ReadStatus::kOutOfRange, 0};
   return {ReadStatus::kNumber, static_cast<std::int32_t>(value)};

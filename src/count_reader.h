@@ -13,7 +13,7 @@ enum class ReadStatus {
   kNumber,      ///< a number in the 32-bit signed range was read
   kNoNumber,    ///< no digit followed the white space and the optional sign
   kOutOfRange,  ///< the digits stand for a number outside the 32-bit signed range
-  kEnd,         ///< the input ended before any digit
+  kEnd,         ///< the input ended before any digit, or failed before the number ended
 };
 
 /// The outcome of read_count(): `value` holds the number when `status` is kNumber, else 0.
@@ -25,7 +25,8 @@ struct ReadResult {
 /// Reads one decimal integer: skips tab, line feed, vertical tab, form feed, carriage return
 /// and space, takes an optional "+" or "-", then every decimal digit that follows. The first
 /// byte that is not a digit stays unread. However many digits there are, no memory is used
-/// beyond the input's own buffer.
+/// beyond the input's own buffer. A number that a read error cuts short is no number: the
+/// read ends as kEnd, and the input's failed() tells why.
 ReadResult read_count(TextInput& in);
 
 /// Consumes the input up to and including the next line feed, or to the end of the input.

@@ -25,8 +25,8 @@ class Dialogue {
 
  private:
   /// Writes `prompt` and reads answers until one is a number in the 32-bit signed range;
-  /// a refused answer is reported, the rest of its line discarded, and the prompt comes
-  /// again. Returns no count if the input ends or the output fails first.
+  /// the rest of a refused answer's line is discarded, the answer reported, and the prompt
+  /// comes again. Returns no count if the input ends or the output fails first.
   std::optional<std::int32_t> ask(std::string_view prompt);
   /// Asks for the card count until an answer of at most kDeckCapacity arrives.
   std::optional<std::int32_t> ask_card_count();
@@ -34,13 +34,15 @@ class Dialogue {
   /// out-shuffles, each under its heading with its listing. Returns false as soon as the
   /// output fails.
   bool list_shuffles(std::int32_t card_count, std::int32_t shuffle_count);
-  /// Reports a refused answer and discards the rest of its line.
+  /// Reports a refused answer and discards the rest of its line; on a console that hands
+  /// over each key as it is typed, discards the line first, and then reports it unless the
+  /// output has failed meanwhile.
   void refuse(std::string_view message);
   /// Writes `message` to the error stream, after all output written so far.
   void report(std::string_view message);
   /// Ends the dialogue, whether the input ended or a stream failed: closes the line on a
   /// console if it is open, writes out what is left, reports a stream that failed, and
-  /// returns the exit status, 0 or 1.
+  /// returns the exit status: 1 if a stream failed, a complaint among them, else 0.
   int finish();
 
   TextInput& in_;
@@ -106,8 +108,15 @@ bool Dialogue::list_shuffles(std::int32_t card_count, std::int32_t shuffle_count
 }
 
 void Dialogue::refuse(std::string_view message) {
-  report(message);
-  discard_line(in_);
+  // A console that hands over each key as it is typed has the rest of the answer still to
+  // come: the complaint waits until the line has ended, so that the line end typed after
+  // the answer is echoed before the complaint, not after it on a line of its own. Whole
+  // lines, from a console or elsewhere, are complained about at once.
+  const bool line_first = in_.keys_as_typed();
+  if (line_first) discard_line(in_);
+  // Output that failed while the line was read is reported instead, and first.
+  if (!out_.failed()) report(message);
+  if (!line_first) discard_line(in_);
 }
 
 void Dialogue::report(std::string_view message) {
@@ -129,7 +138,8 @@ int Dialogue::finish() {
     report(kReadError);
     return 1;
   }
-  return 0;
+  // A complaint that could not be written is a failure too, as a lost write is.
+  return err_.failed() ? 1 : 0;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ void write_shuffle_heading(TextOutput& out, const DecimalCounter& number);
 
 /// Runs the dialogue on `in` and `out`, with its complaints about the input on `err`.
 /// Returns the exit status: 0 once the input has ended, 1 as soon as `out` cannot be written
-/// or `in` cannot be read.
+/// or `in` cannot be read, and 1 at the end if a complaint could not be written to `err`.
 int run_dialogue(TextInput& in, TextOutput& out, TextOutput& err);
 
 }  // namespace faro

@@ -71,6 +71,7 @@ class FdSource : public ByteSource {
   std::ptrdiff_t read(char* buffer, std::size_t capacity) override;
   std::size_t typed_ahead() const override;
   Echo echo() const override;
+  bool keys_as_typed() const override;
   /// Whether `fd` is a console.
   bool console() const { return console_; }
 

@@ -170,6 +170,11 @@ Echo FdSource::echo() const {
   return Echo::kNothing;
 }
 
+bool FdSource::keys_as_typed() const {
+  termios modes{};
+  return console_ && ::tcgetattr(fd_, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
+}
+
 void use_binary_streams() {}
 
 bool is_console(int fd) { return ::isatty(fd) == 1; }

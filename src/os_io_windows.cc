@@ -134,6 +134,11 @@ Echo FdSource::echo() const {
   return (mode & ENABLE_ECHO_INPUT) != 0 ? Echo::kEverything : Echo::kNothing;
 }
 
+bool FdSource::keys_as_typed() const {
+  DWORD mode = 0;
+  return console_ && ::GetConsoleMode(handle_of(fd_), &mode) && (mode & ENABLE_LINE_INPUT) == 0;
+}
+
 void use_binary_streams() {
   ::_setmode(kStdin, _O_BINARY);
   ::_setmode(kStdout, _O_BINARY);

@@ -46,6 +46,8 @@ class ByteSource {
   virtual std::size_t typed_ahead() const { return 0; }
   /// What the console echoes of the text typed at it.
   virtual Echo echo() const { return Echo::kNothing; }
+  /// Whether a console hands over each key as it is typed, rather than whole lines.
+  virtual bool keys_as_typed() const { return false; }
 };
 
 /// When a text output stream hands what is written to its sink.
@@ -139,6 +141,8 @@ class TextInput {
 
   /// Whether the input ended through a read error rather than end of file or Ctrl-Z.
   bool failed() const { return failed_; }
+  /// Whether the source is a console that hands over each key as it is typed.
+  bool keys_as_typed() const { return source_.keys_as_typed(); }
 
  private:
   /// Reads the next block from the source, which peek() asks for only before the end;

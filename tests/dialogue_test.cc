@@ -39,6 +39,7 @@ enum class Typed {
 struct Options {
   bool console = false;
   std::size_t out_capacity = std::string::npos;
+  std::size_t err_capacity = std::string::npos;
   bool read_fails = false;
   Typed typed = Typed::kAfter;
   /// Whether standard error goes to the console of the output, when that is a console.
@@ -47,7 +48,7 @@ struct Options {
 
 Outcome run(std::vector<std::string> input, Options options = {}) {
   MemorySink out_sink(options.out_capacity);
-  MemorySink err_sink;
+  MemorySink err_sink(options.err_capacity);
   MemorySource source(std::move(input), &out_sink);
   source.fail_at_end = options.read_fails;
   source.echoes = Echo::kEverything;
@@ -375,10 +376,51 @@ TEST(Dialogue, UnwritableOutputStopsAtOnce) {
 }
 
 TEST(Dialogue, UnreadableInputIsReported) {
-  const Outcome r = run({"8 1\n"}, {.read_fails = true});
+  // An answer that a read error cuts short is not used, whether digits or a sign came.
+  const struct {
+    std::string input;
+    std::string out;
+  } cases[] = {
+      {"8 1\n", cycle(8, 1) + kCards},
+      {"8 12", kCards + kShuffles},
+      {"8\n12", kCards + kShuffles},
+      {"99999999999", kCards},
+      {"-", kCards},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const Outcome r = run({c.input}, {.read_fails = true});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "標準入力を読み込めません。\r\n");
+  }
+}
+
+TEST(Dialogue, ComplaintThatCannotBeWrittenFailsTheRun) {
+  // As for lost output, a lost complaint makes the exit status 1; the dialogue goes on.
+  const Outcome r = run({"abc\n8 0\n"}, {.err_capacity = 0});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, cycle(8, 1) + kCards);
-  EXPECT_EQ(r.err, "標準入力を読み込めません。\r\n");
+  EXPECT_EQ(r.out, kCards + kCards + kShuffles + kBefore + kEight + kCards);
+  EXPECT_EQ(run({"8 0\n"}, {.err_capacity = 0}).status, 0);
+}
+
+TEST(Dialogue, ComplaintComesAfterTheRefusedAnswersLine) {
+  // A console that hands over each key as it is typed: the refused answer's line ends in a
+  // later read, and only then is the complaint written, at the start of a fresh line.
+  MemorySink console;
+  MemorySource keys({"ab", "c", "\n", "8 0\n"}, &console);
+  keys.echoes = Echo::kEverything;
+  keys.key_by_key = true;
+  ConsoleLine line(&keys);
+  TextOutput out(console, Buffering::kNone, &line);
+  TextOutput err(console, Buffering::kNone, &line);
+  TextInput in(keys, out, &line);
+  testing::within_deadline("run_dialogue", [&] { EXPECT_EQ(run_dialogue(in, out, err), 0); });
+  // The reads of "ab", "c" and the line end all come before the complaint.
+  ASSERT_GE(keys.shown.size(), 4u);
+  EXPECT_EQ(from_cp932(keys.shown[2]), kCards);
+  EXPECT_EQ(from_cp932(console.bytes).substr(0, kCards.size() + kNotANumber.size() + 1),
+            kCards + kNotANumber + "\xe3");
 }
 
 }  // namespace

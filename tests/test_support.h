@@ -42,11 +42,14 @@ class MemorySource : public ByteSource {
   /// The bytes not read yet when `typed_ahead_all` is set, else 0.
   std::size_t typed_ahead() const override;
   Echo echo() const override { return echoes; }
+  bool keys_as_typed() const override { return key_by_key; }
 
   /// Makes the read after the last chunk fail instead of reporting the end.
   bool fail_at_end = false;
   /// What the console that this input is typed at shows of it.
   Echo echoes = Echo::kNothing;
+  /// Whether the console hands over each key as it is typed.
+  bool key_by_key = false;
   /// Whether every chunk was typed ahead, before any output, rather than each one after
   /// the output before its read.
   bool typed_ahead_all = false;
