@@ -30,6 +30,9 @@ void ConsoleLine::show_input(std::string_view text) {
     case Echo::kEverything:
       open_ = text.back() != '\n';
       break;
+    case Echo::kCaretControls:
+      open_ = true;
+      break;
     case Echo::kLineFeeds:
       if (text.find('\n') != std::string_view::npos) open_ = false;
       break;

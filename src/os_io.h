@@ -87,7 +87,7 @@ void use_binary_streams();
 /// Whether `fd` is a console (a terminal), not a file, a pipe or a device.
 bool is_console(int fd);
 
-/// Whether `fd` and `other` are both the same console.
+/// Whether `fd` and `other` are both the same console, under whatever names.
 bool same_console(int fd, int other);
 
 }  // namespace faro

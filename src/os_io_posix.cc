@@ -165,6 +165,9 @@ std::size_t FdSource::typed_ahead() const {
 Echo FdSource::echo() const {
   termios modes{};
   if (!console_ || ::tcgetattr(fd_, &modes) != 0) return Echo::kNothing;
+  if ((modes.c_lflag & (ECHO | ICANON | ECHOCTL)) == (ECHO | ECHOCTL)) {
+    return Echo::kCaretControls;
+  }
   if ((modes.c_lflag & ECHO) != 0) return Echo::kEverything;
   if ((modes.c_lflag & (ICANON | ECHONL)) == (ICANON | ECHONL)) return Echo::kLineFeeds;
   return Echo::kNothing;
@@ -182,8 +185,13 @@ bool is_console(int fd) { return ::isatty(fd) == 1; }
 bool same_console(int fd, int other) {
   struct stat one {};
   struct stat two {};
-  return is_console(fd) && is_console(other) && ::fstat(fd, &one) == 0 &&
-         ::fstat(other, &two) == 0 && one.st_rdev == two.st_rdev;
+  if (!is_console(fd) || !is_console(other) || ::fstat(fd, &one) != 0 ||
+      ::fstat(other, &two) != 0) {
+    return false;
+  }
+  // One console has two names: its own device (/dev/pts/N) and, for the processes it
+  // controls, /dev/tty. Only the controlling terminal tells its session to either.
+  return one.st_rdev == two.st_rdev || (::tcgetsid(fd) != -1 && ::tcgetsid(other) != -1);
 }
 
 }  // namespace faro

@@ -32,6 +32,9 @@ enum class Echo {
   kNothing,    ///< nothing: the input is not a console, or its echo is off
   kLineFeeds,  ///< only the line feeds
   kEverything,
+  /// everything, a line feed as the caret pair ^J that leaves the cursor on its line, as a
+  /// console echoes control keys when it hands over keys as typed
+  kCaretControls,
 };
 
 /// Where raw input bytes come from.

@@ -58,6 +58,10 @@ TEST(ConsoleLine, FollowsOutputAndTheEchoTypedAfterIt) {
       {Echo::kLineFeeds, {{true, "prompt"}, {false, "8"}}, true},
       {Echo::kLineFeeds, {{true, "line\r\n"}, {false, "8"}}, false},
       {Echo::kNothing, {{true, "prompt"}, {false, "8\n"}}, true},
+      // Keys handed over as typed and echoed in caret notation: a line feed shows as ^J.
+      {Echo::kCaretControls, {{true, "prompt"}, {false, "8\n"}}, true},
+      {Echo::kCaretControls, {{true, "line\r\n"}, {false, "\n"}}, true},
+      {Echo::kCaretControls, {{true, "line\r\n", 2}, {false, "8\n"}}, false},
   };
   for (const auto& c : cases) {
     Keyboard keyboard;
