@@ -128,8 +128,13 @@ void Dialogue::report(std::string_view message) {
 }
 
 int Dialogue::finish() {
-  // On a console, leave the cursor at the start of a line, as it was before faro ran.
-  if (out_.line_open()) out_.write("\n");
+  // On a console, leave the cursor at the start of a line, as it was before faro ran. The
+  // line end goes to whichever stream is shown there: a file gets none.
+  if (out_.line_open()) {
+    out_.write("\n");
+  } else if (err_.line_open()) {
+    err_.write("\n");
+  }
   if (!out_.flush()) {
     report(kWriteError);
     return 1;

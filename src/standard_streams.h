@@ -10,9 +10,9 @@ namespace faro {
 
 /// Standard input, output and error as text streams. Output to a console is unbuffered and
 /// anything else goes out in blocks; standard error is unbuffered. The console that shows
-/// standard output follows its cursor's line through that output, through complaints on
-/// standard error when they go to the same console, and through the echo of standard input
-/// when it is typed there.
+/// faro's text, standard output's or else standard error's, follows its cursor's line
+/// through each stream shown there and through the echo of standard input when it is typed
+/// there.
 class StandardStreams {
  public:
   StandardStreams();
@@ -30,11 +30,10 @@ class StandardStreams {
   FdSource stdin_;
   FdSink stdout_;
   FdSink stderr_;
-  /// Whether standard input is typed at the console that shows standard output.
-  const bool typed_here_;
+  /// The descriptor of the console that shows faro's text, or -1 when neither standard
+  /// output nor standard error is a console.
+  const int shown_on_;
   ConsoleLine line_;
-  /// The console line of standard output, or null when standard output is no console.
-  ConsoleLine* const shown_;
   TextOutput out_;
   TextOutput err_;
   TextInput in_;
