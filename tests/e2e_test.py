@@ -15,12 +15,14 @@ followed by faro.exe). With --preload, every program the tests start has LIBRARY
 """
 
 import fcntl
+import functools
 import os
 import pty
 import resource
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -734,9 +736,271 @@ class Slow(unittest.TestCase):
         self.assertTrue(tail.endswith(sjis("2147483646回目\n\n2147483647回目\n\n" + CARDS)))
 
 
+class Arrangements(unittest.TestCase):
+    """One table over the arrangements of the three streams that a person or a program can
+    make: each on the console, on the same console by its other name /dev/tty, on another
+    console, a pipe or a file; the console echoing everything, nothing, or line feeds only,
+    handing over lines or single keys; the answers typed after each prompt, typed ahead, or
+    both in one run. In every row each console shows no blank line, every complaint starts
+    a line, and the last line is closed, once; each pipe and file gets exactly its bytes."""
+
+    # Each input: its answers, END standing for the key that ends the input, which also
+    # follows the last answer; what standard output and standard error then get; and what
+    # standard output shows before that last end is typed, when the answers end their lines.
+    END = b"\x04"
+    INPUTS = {
+        "lines": ([b"abc\n", b"3 1\n"], CARDS + cycle(3, 1) + CARDS, NOT_A_NUMBER,
+                  "   1   3   2\n" + CARDS),
+        "3, end": ([b"3" + END], CARDS + SHUFFLES, "", None),
+        "abc, end": ([b"abc" + END], CARDS + CARDS, NOT_A_NUMBER, None),
+    }
+    # name, stdin, stdout, stderr, console mode, when the answers are typed, input
+    ROWS = [
+        ("all on the console", "console", "console", "console", "echo", "after", "lines"),
+        ("typed ahead", "console", "console", "console", "echo", "ahead", "lines"),
+        ("typed ahead, then after", "console", "console", "console", "echo", "both", "lines"),
+        ("cut answer", "console", "console", "console", "echo", "after", "3, end"),
+        ("cut refused answer", "console", "console", "console", "echo", "after", "abc, end"),
+        ("echo off", "console", "console", "console", "-echo", "after", "lines"),
+        ("echo off, typed ahead", "console", "console", "console", "-echo", "ahead", "lines"),
+        ("line feeds echoed", "console", "console", "console", "-echo echonl", "after",
+         "lines"),
+        ("line feeds echoed, typed ahead", "console", "console", "console", "-echo echonl",
+         "ahead", "lines"),
+        ("keys as typed", "console", "console", "console", "-icanon", "after", "lines"),
+        ("keys as typed, typed ahead", "console", "console", "console", "-icanon", "ahead",
+         "lines"),
+        ("stdin /dev/tty", "tty", "console", "console", "echo", "after", "lines"),
+        ("stdout /dev/tty", "console", "tty", "console", "echo", "after", "lines"),
+        ("stderr /dev/tty", "console", "console", "tty", "echo", "after", "lines"),
+        ("stdin a pipe, stderr /dev/tty", "pipe", "console", "tty", "echo", "after", "lines"),
+        ("stdout a file", "console", "file", "console", "echo", "after", "lines"),
+        ("stdout a file, cut answer", "console", "file", "console", "echo", "after", "3, end"),
+        ("stdout a file, cut refused answer", "console", "file", "console", "echo", "after",
+         "abc, end"),
+        ("stdout a file, typed ahead", "console", "file", "console", "echo", "ahead", "lines"),
+        ("stdout a file, echo off", "console", "file", "console", "-echo", "after", "lines"),
+        ("stdout a file, keys as typed", "console", "file", "console", "-icanon", "after",
+         "lines"),
+        ("stdout a pipe", "console", "pipe", "console", "echo", "after", "lines"),
+        ("stdout and stderr files", "console", "file", "file", "echo", "after", "lines"),
+        ("stdin a pipe", "pipe", "console", "console", "echo", "after", "lines"),
+        ("stdin a pipe, cut refused answer", "pipe", "console", "console", "echo", "after",
+         "abc, end"),
+        ("stdin a file", "file", "console", "console", "echo", "ahead", "lines"),
+        ("stdin a pipe, stdout a file", "pipe", "file", "console", "echo", "after", "lines"),
+        ("stderr a pipe", "console", "console", "pipe", "echo", "after", "lines"),
+        ("stderr another console", "console", "console", "other", "echo", "after", "lines"),
+        ("stdin another console", "other", "console", "console", "echo", "after", "lines"),
+    ]
+
+    def test_arrangements(self):
+        for name, *row in self.ROWS:
+            with self.subTest(name):
+                self.check(*row)
+
+    def check(self, stdin: str, stdout: str, stderr: str, mode: str, typed: str, given: str):
+        scratch = tempfile.TemporaryDirectory(prefix="faro-arrange-")
+        self.addCleanup(scratch.cleanup)
+        answers, out_text, err_text, shown_before_end = self.INPUTS[given]
+        consoles = {"console": self.console(mode), "other": self.console("echo")}
+        kinds = {"stdin": stdin, "stdout": stdout, "stderr": stderr}
+        # The key that ends the input: the console's end-of-file key, or a Ctrl-Z byte when
+        # the console hands over keys as typed and so knows no end of file. A pipe ends
+        # when it is closed.
+        end = b"\x1a" if mode == "-icanon" else self.END
+        steps = [keys.replace(self.END, end) for keys in answers]
+        fds, ends, files = {}, {}, {}
+        for stream, kind in kinds.items():
+            if kind in ("console", "other"):
+                fds[stream] = consoles[kind][1]
+            elif kind == "tty":
+                fds[stream] = consoles["console"][1]  # replaced by /dev/tty in the child
+            elif kind == "pipe":
+                read_end, write_end = os.pipe()
+                fds[stream] = read_end if stream == "stdin" else write_end
+                ends[stream] = write_end if stream == "stdin" else read_end
+            else:
+                path = Path(scratch.name) / stream
+                if stream == "stdin":
+                    path.write_bytes(b"".join(steps).split(end)[0])
+                fds[stream] = os.open(path, os.O_RDONLY if stream == "stdin"
+                                      else os.O_WRONLY | os.O_CREAT)
+                files[stream] = path
+        typed_at = consoles["console" if stdin == "tty" else stdin] if stdin in (
+            "console", "tty", "other") else None
+        if stdin == "pipe":
+            type_keys = self.piped_keys(ends["stdin"], end)
+        elif typed_at is not None:
+            type_keys = functools.partial(os.write, typed_at[0])
+        else:
+            type_keys = None
+        ahead = {"after": 0, "ahead": len(steps), "both": 1}[typed] if type_keys else 0
+        for keys in steps[:ahead]:
+            type_keys(keys)
+        if ahead and typed_at is not None:
+            # Typed ahead is typed before faro starts: the console has taken the keys, and
+            # echoed them, before faro can write anything. That echo is the typist's own,
+            # blank lines and all, and is left out of the screen.
+            keys = b"".join(steps[:ahead])
+            wait_for_waiting(typed_at[1], len(keys))
+            echo = keys if stdin == "other" else {
+                "echo": keys, "-echo": b"", "-echo echonl": b"\n" * keys.count(b"\n"),
+                "-icanon": keys.replace(b"\n", b"^J")}[mode]
+            if echo:
+                read_until(typed_at[0], echo, SCREEN_LIMIT)
+        if ahead == len(steps) and type_keys:
+            type_keys(end)
+        follower = consoles["console"][1]
+        on_tty = [n for n, stream in enumerate(kinds) if kinds[stream] == "tty"]
+
+        def take_console():
+            # faro's own session, whose controlling terminal is the console, so that
+            # /dev/tty names it.
+            fcntl.ioctl(follower, termios.TIOCSCTTY, 0)
+            for n in on_tty:
+                tty = os.open("/dev/tty", os.O_RDWR)
+                os.dup2(tty, n)
+                os.close(tty)
+
+        proc = start(self, stdin=fds["stdin"], stdout=fds["stdout"], stderr=fds["stderr"],
+                     start_new_session=True, preexec_fn=take_console, pass_fds=(follower,))
+        for fd in set(fds.values()) - {consoles["console"][1], consoles["other"][1]}:
+            os.close(fd)
+        screens = {kind: b"" for kind in consoles}
+        piped = b""
+
+        def wait_for_output(text: str, times: int = 1):
+            # Until standard output, wherever it goes, holds `text`, `times` times on a
+            # console, and as all it holds in a pipe or a file.
+            nonlocal piped
+            if stdout in ("console", "tty"):
+                screens["console"] = read_more(consoles["console"][0], screens["console"],
+                                               on_console(text, "utf-8"), times)
+            elif stdout == "pipe":
+                piped = read_more(ends["stdout"], piped, sjis(text))
+            else:
+                wait_for_size(files["stdout"], len(sjis(text)))
+
+        if ahead < len(steps) and type_keys:
+            for number, keys in enumerate(steps[ahead:], ahead):
+                # Each answer is typed once its own prompt is out, the first prompt for the
+                # first answer, the second for the second.
+                if stdout in ("console", "tty"):
+                    wait_for_output(CARDS, number + 1)
+                else:
+                    wait_for_output(CARDS * (number + 1))
+                type_keys(keys)
+            if shown_before_end is not None:
+                wait_for_output(shown_before_end if stdout in ("console", "tty") else out_text)
+            type_keys(end)
+        status = proc.wait(timeout=HANG_LIMIT)
+        for kind, (leader, pty_follower) in consoles.items():
+            os.close(pty_follower)
+            screens[kind] += drain(leader)
+        self.assertEqual(status, 0)
+        for stream, path in files.items():
+            if stream != "stdin":
+                self.assertEqual(path.read_bytes(),
+                                 sjis(out_text if stream == "stdout" else err_text), stream)
+        if stdout == "pipe":
+            self.assertEqual(piped + drain(ends["stdout"]), sjis(out_text))
+        if stderr == "pipe":
+            self.assertEqual(drain(ends["stderr"]), sjis(err_text))
+        for kind, screen in screens.items():
+            self.check_screen(kind, screen, err_text if stderr in ("console", "tty")
+                              and kind == "console" or stderr == kind else "")
+
+    def check_screen(self, kind: str, screen: bytes, complaints: str):
+        """A console's screen, from its first byte to its last: no blank line, every
+        complaint at the start of a line, and the last line closed."""
+        if not screen:
+            return
+        text = screen.replace(b"\r", b"").decode("utf-8", "replace").replace("^Z", "")
+        lines = text.split("\n")
+        self.assertEqual(lines[-1], "", f"{kind} left its last line open: {screen!r}")
+        self.assertNotIn("", lines[:-1], f"{kind} shows a blank line: {screen!r}")
+        complaint = NOT_A_NUMBER.strip()
+        self.assertEqual(text.count(complaint), complaints.count(complaint), screen)
+        for line in lines:
+            if complaint in line:
+                self.assertTrue(line.startswith(complaint),
+                                f"{kind} shows a complaint in mid-line: {screen!r}")
+
+    @staticmethod
+    def piped_keys(pipe: int, end: bytes):
+        """What types into `pipe`: the end key closes it, and keys after that are dropped."""
+        left = [pipe]
+
+        def type_keys(keys: bytes):
+            if not left:
+                return
+            before, found, _ = keys.partition(end)
+            if before:
+                os.write(left[0], before)
+            if found:
+                os.close(left.pop())
+        return type_keys
+
+    def console(self, mode: str) -> tuple[int, int]:
+        """A pseudo-terminal in `mode`, which echoes and hands over lines unless the mode
+        says otherwise, and passes output through unchanged."""
+        leader, follower = pty.openpty()
+        self.addCleanup(os.close, leader)
+        attrs = termios.tcgetattr(follower)
+        attrs[1] &= ~termios.OPOST
+        attrs[3] |= termios.ECHO | termios.ICANON | termios.ISIG | termios.ECHOCTL
+        attrs[3] &= ~termios.ECHONL
+        if "-echo" in mode:
+            attrs[3] &= ~termios.ECHO
+        if "echonl" in mode:
+            attrs[3] |= termios.ECHONL
+        if mode == "-icanon":
+            # Keys as typed, and Ctrl-Z a byte like any other, which ends faro's input.
+            attrs[3] &= ~(termios.ICANON | termios.ISIG)
+            attrs[6][termios.VMIN] = 1
+            attrs[6][termios.VTIME] = 0
+        termios.tcsetattr(follower, termios.TCSANOW, attrs)
+        return leader, follower
+
+
+def read_more(fd: int, seen: bytes, expected: bytes, times: int = 1,
+              limit: float = SCREEN_LIMIT) -> bytes:
+    """Reads from `fd` after what was `seen` until all of it holds `expected` `times` times."""
+    deadline = time.monotonic() + limit
+    while seen.count(expected) < times:
+        left = deadline - time.monotonic()
+        ready, _, _ = select.select([fd], [], [], max(0.0, left))
+        chunk = os.read(fd, 65536) if ready else b""
+        if not chunk:
+            raise AssertionError(f"waited for {expected!r}, got {seen[-2000:]!r}")
+        seen += chunk
+    return seen
+
+
+def wait_for_waiting(console: int, size: int, limit: float = SCREEN_LIMIT):
+    """Waits until at least `size` bytes typed at `console` wait to be read."""
+    deadline = time.monotonic() + limit
+    while (waiting := struct.unpack("i", fcntl.ioctl(console, termios.FIONREAD,
+                                                     b"\0" * 4))[0]) < size:
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{waiting} bytes typed wait to be read, not {size}")
+        time.sleep(0.01)
+
+
+def wait_for_size(path: Path, size: int, limit: float = SCREEN_LIMIT):
+    """Waits until the file at `path` holds at least `size` bytes."""
+    deadline = time.monotonic() + limit
+    while path.stat().st_size < size:
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{path} holds {path.stat().st_size} bytes, not {size}")
+        time.sleep(0.01)
+
+
 SUITES = {"transcripts": [Transcripts], "faults": [Faults],
           "console": [Console, ConsoleInTheCLocale, ConsoleInEucJp, ConsoleInShiftJis,
-                      ConsoleInLatin1, ConsoleInBig5Hkscs, ConsoleScreen], "streams": [Streams], "cmd": [CommandPrompt],
+                      ConsoleInLatin1, ConsoleInBig5Hkscs, ConsoleScreen, Arrangements],
+          "streams": [Streams], "cmd": [CommandPrompt],
           "slow": [Slow]}
 
 
