@@ -34,9 +34,8 @@ class Dialogue {
   /// out-shuffles, each under its heading with its listing. Returns false as soon as the
   /// output fails.
   bool list_shuffles(std::int32_t card_count, std::int32_t shuffle_count);
-  /// Reports a refused answer and discards the rest of its line; on a console that hands
-  /// over each key as it is typed, discards the line first, and then reports it unless the
-  /// output has failed meanwhile.
+  /// Reports a refused answer, unless the output has failed, and discards the rest of its
+  /// line; on a console that hands over each key as it is typed, discards the line first.
   void refuse(std::string_view message);
   /// Writes `message` to the error stream, after all output written so far.
   void report(std::string_view message);
@@ -114,8 +113,9 @@ void Dialogue::refuse(std::string_view message) {
   // lines, from a console or elsewhere, are complained about at once.
   const bool line_first = in_.keys_as_typed();
   if (line_first) discard_line(in_);
-  // Output that failed while the line was read is reported instead, and first.
-  if (!out_.failed()) report(message);
+  // Output that fails before the complaint is out, while the line was read or as the
+  // output before the complaint is handed on, is reported instead, and alone.
+  if (out_.flush()) report(message);
   if (!line_first) discard_line(in_);
 }
 

@@ -542,6 +542,20 @@ class Streams(unittest.TestCase):
              sjis(CARDS + CARDS), True),
             ("lone + before a line feed", lambda: self.piped(b"+\n8 1\n"), 0, NOT_A_NUMBER,
              sjis(CARDS) + transcript(8, 1), True),
+            # The output fails as it is handed on before a complaint: the write error is
+            # reported, alone.
+            ("stdout a file capped by ulimit -f, a refused answer next", self.capped_file, 1,
+             WRITE_ERROR, transcript(8, 1), False),
+            # A complaint that cannot be written fails the run; the output stays whole.
+            ("stderr closed", lambda: self.complaint_lost(None), 1, "", self.REFUSED, True),
+            ("stderr /dev/full", lambda: self.complaint_lost(open("/dev/full", "wb")), 1, "",
+             self.REFUSED, True),
+            ("stderr a pipe whose reader has gone, SIGPIPE ignored",
+             lambda: self.complaint_lost(self.broken_pipe()), 1, "", self.REFUSED, True),
+            ("stdout a pipe: written in blocks", lambda: self.count_writes("pipe"), 0, "",
+             transcript(1000, 3000), True),
+            ("stdout a file: written in large blocks", lambda: self.count_writes("file"), 0, "",
+             transcript(1000, 3000), True),
         ]
         for name, runner, status, err, expected, whole in rows:
             with self.subTest(name):
@@ -618,6 +632,8 @@ class Streams(unittest.TestCase):
         proc.stdin.write(b"1000 1000\n")
         proc.stdin.close()
         time.sleep(STALL)
+        # faro waited for the reader, asleep: a retry at once would spin through the stall.
+        self.assertLess(cpu_seconds(proc.pid), STALL / 2, "faro spun while the reader stalled")
         try:
             out = drain(read_end)
         finally:
@@ -663,6 +679,83 @@ class Streams(unittest.TestCase):
         os.close(read_end)
         status = proc.wait(timeout=PROMPT_FAILURE_LIMIT)
         return status, b"", proc.stderr.read()
+
+    # The input of the rows whose complaint is lost, and what standard output gets.
+    REFUSED = sjis(CARDS) + transcript(8, 1)
+
+    @staticmethod
+    def broken_pipe():
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        return os.fdopen(write_end, "wb")
+
+    def complaint_lost(self, stderr):
+        """Runs faro on a refused answer with `stderr` as standard error, or closed when it
+        is None, and SIGPIPE ignored."""
+        def ignore_sigpipe_and_close():
+            signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+            if stderr is None:
+                os.close(2)
+        result = subprocess.run(COMMAND, input=b"abc\n8 1\n", stdout=subprocess.PIPE,
+                                stderr=stderr if stderr else subprocess.DEVNULL,
+                                preexec_fn=ignore_sigpipe_and_close, timeout=HANG_LIMIT)
+        if stderr:
+            stderr.close()
+        return result.returncode, result.stdout, b""
+
+    def capped_file(self):
+        """Standard output a file that may grow to 40 bytes, with SIGXFSZ ignored so that a
+        write past it fails with EFBIG: the prompt goes out, the listings that follow do
+        not, and the refused answer after them is not reported."""
+        with tempfile.TemporaryDirectory(prefix="faro-capped-") as scratch:
+            path = Path(scratch) / "out"
+
+            def cap():
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                resource.setrlimit(resource.RLIMIT_FSIZE, (40, 40))
+            with open(path, "wb") as out:
+                result = subprocess.run(COMMAND, input=b"8 1\nabc\n", stdout=out,
+                                        stderr=subprocess.PIPE, preexec_fn=cap,
+                                        timeout=HANG_LIMIT)
+            return result.returncode, path.read_bytes(), result.stderr
+
+    def count_writes(self, kind: str):
+        """Runs 1000 cards and 3000 shuffles (12 MB) into a pipe or a file and counts the
+        writes faro makes: one per block, 16 KiB into a pipe and 256 KiB to a file, never
+        one per line. The count is read while faro waits for more input."""
+        expected = transcript(1000, 3000)
+        scratch = tempfile.TemporaryDirectory(prefix="faro-writes-")
+        self.addCleanup(scratch.cleanup)
+        path = Path(scratch.name) / "out"
+        if kind == "pipe":
+            out_read, out_write = os.pipe()
+        else:
+            out_read, out_write = None, os.open(path, os.O_WRONLY | os.O_CREAT)
+        proc = start(self, stdin=subprocess.PIPE, stdout=out_write, stderr=subprocess.PIPE)
+        os.close(out_write)
+        proc.stdin.write(b"1000 3000\n")
+        proc.stdin.flush()
+        if kind == "pipe":
+            out = read_more(out_read, b"", expected, limit=HANG_LIMIT)
+        else:
+            wait_for_size(path, len(expected), HANG_LIMIT)
+            out = path.read_bytes()
+        io = dict(line.split(": ") for line in
+                  Path(f"/proc/{proc.pid}/io").read_text().splitlines())
+        # A block goes out when the next line, up to 4 KB, no longer fits in it; the margin
+        # is for a sanitizer's own writes, far fewer than a line's or a smaller block's.
+        block = (16 if kind == "pipe" else 256) * 1024 - 4096
+        if not emulated():
+            self.assertLessEqual(int(io["syscw"]), 2 * (len(expected) // block) + 8,
+                                 io["syscw"])
+        proc.stdin.close()
+        status = proc.wait(timeout=HANG_LIMIT)
+        if kind == "pipe":
+            out += drain(out_read)
+            os.close(out_read)
+        else:
+            out = path.read_bytes()
+        return status, out, proc.stderr.read()
 
     def small_stack(self):
         def limit_stack():
