@@ -105,6 +105,10 @@ class OutputChecker {
         card = card * 10 + (c - '0');
       }
       if (!digits || card < 1 || card > 1000) fail("card out of range", pos_ + at);
+      // The field must be exactly what "%4d" makes of the card: no zero padding.
+      char field[8];
+      std::snprintf(field, sizeof field, "%4d", card);
+      if (line.substr(at, 4) != field) fail("listing field is not \"%4d\"", pos_ + at);
       cards.push_back(card);
     }
     pos_ = end + 2;

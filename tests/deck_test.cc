@@ -57,7 +57,7 @@ TEST(Deck, ListingWritesExactlyItsSizeAndNoMore) {
   // Each deck is listed into room of exactly listing_size(n) bytes, followed by guard
   // bytes that neither the starting order nor a shuffle may touch.
   constexpr std::size_t kGuard = 16;
-  for (const int n : {0, 1, 2, 7, 8, 999, 1000}) {
+  for (const int n : {-2147483647 - 1, -3, -1, 0, 1, 2, 7, 8, 999, 1000}) {
     SCOPED_TRACE(n);
     const auto deck = std::make_unique<Deck>();
     const std::size_t size = listing_size(n);

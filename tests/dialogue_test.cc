@@ -171,14 +171,17 @@ std::vector<std::string> cycle_pieces(int n, int shuffles) {
 }
 
 /// Runs the dialogue on `input` into a redirected stream that already holds `filler`
-/// bytes; returns all it wrote, the filler included.
+/// bytes; returns all it wrote, the filler included. The input is tied to another stream,
+/// so that no flush before a read moves the pieces off the places the filler sets.
 std::string run_after(std::size_t filler, const std::string& input) {
   MemorySink out_sink;
   MemorySink err_sink;
+  MemorySink untied_sink;
   TextOutput out(out_sink, Buffering::kBlocks);
   TextOutput err(err_sink, Buffering::kNone);
+  TextOutput untied(untied_sink, Buffering::kBlocks);
   MemorySource source({input});
-  TextInput in(source, out);
+  TextInput in(source, untied);
   out.write(std::string(filler, 'x'));
   testing::within_deadline("run_dialogue", [&] { EXPECT_EQ(run_dialogue(in, out, err), 0); });
   return out_sink.bytes;
@@ -189,7 +192,7 @@ TEST(Dialogue, EveryPieceIsWholeWhenItEndsNearABlockEnd) {
   // (a prompt, a heading, a listing line) at each of the last bytes of a block in turn.
   constexpr std::size_t kBlock = ByteSink::kPipeBlock;
   constexpr std::size_t kLastBytes = 16;
-  for (const int n : {0, 1, 7, 8, 999, 1000}) {
+  for (const int n : {-3, -1, 0, 1, 7, 8, 999, 1000}) {
     const std::vector<std::string> pieces = cycle_pieces(n, 2);
     std::string expected;
     for (const std::string& piece : pieces) {

@@ -45,5 +45,53 @@ TEST(ConvertSome, RefusedCharacterGoesOutAsBothItsBytes) {
   iconv_close(cd);
 }
 
+TEST(ConvertSome, RoomForPartOfACharacterIsNoRefusal) {
+  // カード in UTF-8 takes three bytes a character. With room for less, nothing goes out
+  // and nothing is used up; with room for one or more, whole characters go out converted,
+  // never a Shift_JIS byte as it stands.
+  const std::string katakana = "\x83\x4a\x81\x5b\x83\x68";
+  const std::string expected = converted("UTF-8", katakana);
+  const iconv_t cd = iconv_open("UTF-8", "CP932");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  for (std::size_t room = 1; room <= expected.size(); ++room) {
+    SCOPED_TRACE(room);
+    std::string_view rest = katakana;
+    std::string out;
+    std::string piece(room, '\0');
+    for (int pieces = 0; !rest.empty() && pieces < 10; ++pieces) {
+      const std::size_t written = convert_some(cd, rest, piece.data(), room);
+      if (written == 0) break;
+      out.append(piece.data(), written);
+    }
+    if (room < 3) {
+      EXPECT_EQ(out, "");
+      EXPECT_EQ(rest, katakana);
+    } else {
+      EXPECT_EQ(out, expected);
+      EXPECT_EQ(rest, "");
+    }
+  }
+  iconv_close(cd);
+}
+
+TEST(ConvertSome, LoneLeadByteAtTheEndGoesOutAsItStands) {
+  // A lead byte whose trail byte never came cannot be converted: it goes out as it is, so
+  // that nothing is lost and the text is used up.
+  const iconv_t cd = iconv_open("UTF-8", "CP932");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  const std::string text =
+      "\x83\x4a"
+      "1\x83";
+  std::string_view rest = text;
+  char out[16];
+  const std::size_t written = convert_some(cd, rest, out, sizeof out);
+  EXPECT_EQ(std::string(out, written), converted("UTF-8",
+                                                 "\x83\x4a"
+                                                 "1") +
+                                           "\x83");
+  EXPECT_EQ(rest, "");
+  iconv_close(cd);
+}
+
 }  // namespace
 }  // namespace faro

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace faro {
 namespace {
@@ -51,6 +52,38 @@ TEST(HeldLeadByte, TextCutAnywhereGoesOnInWholeCharacters) {
     std::string out;
     for (std::string_view piece :
          {std::string_view(text).substr(0, cut), std::string_view(text).substr(cut)}) {
+      EXPECT_TRUE(held.pass_on(piece, [&](std::string_view whole) {
+        EXPECT_EQ(whole_characters(whole.data(), whole.size()), whole.size());
+        out += whole;
+        return true;
+      }));
+    }
+    EXPECT_EQ(out, text);
+  }
+}
+
+TEST(HeldLeadByte, TextCutIntoManyPiecesGoesOnInWholeCharacters) {
+  // The same text cut into three pieces at every pair of places, empty pieces among them,
+  // and into pieces of one byte each: a held lead byte waits through an empty piece, and a
+  // piece of a lone trail byte finishes it.
+  const std::string text =
+      "\x83\x4a\x81\x5b\x83\x68\x89\xf1"
+      "1";
+  const std::string_view all = text;
+  std::vector<std::vector<std::string_view>> cuts;
+  for (std::size_t first = 0; first <= text.size(); ++first) {
+    for (std::size_t second = first; second <= text.size(); ++second) {
+      cuts.push_back({all.substr(0, first), all.substr(first, second - first), all.substr(second)});
+    }
+  }
+  std::vector<std::string_view> bytes;
+  for (std::size_t at = 0; at < text.size(); ++at) bytes.push_back(all.substr(at, 1));
+  cuts.push_back(bytes);
+  for (const auto& pieces : cuts) {
+    SCOPED_TRACE(::testing::PrintToString(pieces));
+    HeldLeadByte held;
+    std::string out;
+    for (const std::string_view piece : pieces) {
       EXPECT_TRUE(held.pass_on(piece, [&](std::string_view whole) {
         EXPECT_EQ(whole_characters(whole.data(), whole.size()), whole.size());
         out += whole;
