@@ -15,9 +15,24 @@ void ConsoleLine::begin_output() {
 
 void ConsoleLine::show_output(std::string_view text) {
   if (text.empty()) return;
-  open_ = text.back() != '\n';
+  const std::size_t line_feed = text.rfind('\n');
+  const std::string_view tail =
+      line_feed == std::string_view::npos ? text : text.substr(line_feed + 1);
+  // Keep the start of the text on the line: a new line starts it, and the rest of an open
+  // one adds to it.
+  if (line_feed != std::string_view::npos || !open_) open_size_ = 0;
+  open_size_ += tail.copy(open_text_.data() + open_size_, kOpenTextCapacity - open_size_);
+  open_ = !tail.empty();
   echoed_before_ = waiting_;
   waiting_ = 0;
+}
+
+std::string_view ConsoleLine::resume() {
+  const std::string_view shown(open_text_.data(), open_ ? open_size_ : 0);
+  open_ = false;
+  open_size_ = 0;
+  echoed_before_ = 0;
+  return shown;
 }
 
 void ConsoleLine::show_input(std::string_view text) {

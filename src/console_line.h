@@ -2,6 +2,7 @@
 #ifndef FARO_CONSOLE_LINE_H_
 #define FARO_CONSOLE_LINE_H_
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -30,13 +31,23 @@ class ConsoleLine {
   /// `text` was read from the console's keyboard; the console has echoed it.
   void show_input(std::string_view text);
 
+  /// The program was stopped and resumed: the shell has left the cursor on a fresh line.
+  /// Returns the output that stood on the line that was open, to be shown again.
+  std::string_view resume();
+
   /// Whether the cursor's line holds something, so that a line end is due before a text
   /// that must start a line of its own.
   bool open() const { return open_; }
 
  private:
+  /// The most bytes of an open line's output kept to be shown again: more than a prompt.
+  static constexpr std::size_t kOpenTextCapacity = 64;
+
   const ByteSource* typed_;
   bool open_ = false;
+  /// The start of the output that stands on the open line, when output opened it.
+  std::array<char, kOpenTextCapacity> open_text_{};
+  std::size_t open_size_ = 0;
   /// Bytes of input that were waiting to be read when the output now being written was
   /// about to be handed to the console.
   std::size_t waiting_ = 0;

@@ -80,6 +80,10 @@ class FdSource : public ByteSource {
   bool console_;
 };
 
+/// Makes a read that a stop and a resume of the program interrupt (Ctrl-Z, then fg) return
+/// ByteSource::kResumed instead of waiting on, so that the question can be shown again.
+void catch_resume();
+
 /// Makes the standard streams pass bytes through unchanged, so that the text streams' own
 /// line-end translation is the only one.
 void use_binary_streams();

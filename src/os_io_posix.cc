@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstring>
 #include <string_view>
 
@@ -23,6 +24,13 @@ namespace {
 /// What iconv_open returns when it cannot convert; also "no conversion" below.
 // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's own value for failure.
 const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
+
+/// Set when the program is resumed after a stop; cleared by the next output to a console,
+/// which the resumed console shows on its fresh line, or by the read that reports it.
+volatile std::sig_atomic_t resumed = 0;
+
+/// The handler of SIGCONT: notes the resume, and so cuts a read's wait short.
+extern "C" void note_resume(int /*signal*/) { resumed = 1; }
 
 /// Whether a call failed only because its descriptor is non-blocking and not ready.
 bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
@@ -109,6 +117,8 @@ FdSink::~FdSink() {
 bool FdSink::write(const char* data, std::size_t size) {
   const std::string_view text(data, size);
   if (!console_) return write_bytes(text);
+  // Whatever a resume left, this output goes on the resumed console's fresh line.
+  resumed = 0;
   return held_.pass_on(text, [this](std::string_view whole) { return write_console(whole); });
 }
 
@@ -144,13 +154,18 @@ FdSource::FdSource(int fd) : fd_(fd), console_(is_console(fd)) {}
 
 std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
   // Typed text needs no conversion: only ASCII digits are ever a number, whatever the
-  // console's character set. An interrupted read is tried again, and a descriptor left
-  // non-blocking is waited for; any other failure is the caller's to report.
+  // console's character set. A resume since the last output to a console, before the read
+  // or while it waits, is reported, so that the question is asked again; any other
+  // interrupted read is tried again, and a descriptor left non-blocking is waited for. Any
+  // other failure is the caller's to report.
   for (;;) {
+    if (resumed != 0) {
+      resumed = 0;
+      return kResumed;
+    }
     const ssize_t count = ::read(fd_, buffer, capacity);
     if (count >= 0) return count;
-    if (errno == EINTR) continue;
-    if (!would_block() || !wait_until_ready(fd_, POLLIN)) return -1;
+    if (errno != EINTR && (!would_block() || !wait_until_ready(fd_, POLLIN))) return -1;
   }
 }
 
@@ -176,6 +191,14 @@ Echo FdSource::echo() const {
 bool FdSource::keys_as_typed() const {
   termios modes{};
   return console_ && ::tcgetattr(fd_, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
+}
+
+void catch_resume() {
+  // No SA_RESTART: the read that waits when the program is stopped must come back.
+  struct sigaction action {};
+  action.sa_handler = note_resume;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGCONT, &action, nullptr);
 }
 
 void use_binary_streams() {}

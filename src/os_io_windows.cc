@@ -139,6 +139,10 @@ bool FdSource::keys_as_typed() const {
   return console_ && ::GetConsoleMode(handle_of(fd_), &mode) && (mode & ENABLE_LINE_INPUT) == 0;
 }
 
+void catch_resume() {
+  // A Windows console program is never stopped and resumed.
+}
+
 void use_binary_streams() {
   ::_setmode(kStdin, _O_BINARY);
   ::_setmode(kStdout, _O_BINARY);

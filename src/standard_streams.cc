@@ -24,6 +24,9 @@ StandardStreams::StandardStreams()
       out_(stdout_, stdout_.console() ? Buffering::kNone : Buffering::kBlocks,
            shown_with(shown_on_, kStdout) ? &line_ : nullptr),
       err_(stderr_, Buffering::kNone, shown_with(shown_on_, kStderr) ? &line_ : nullptr),
-      in_(stdin_, out_, shown_with(shown_on_, kStdin) ? &line_ : nullptr) {}
+      in_(stdin_, out_, shown_with(shown_on_, kStdin) ? &line_ : nullptr) {
+  // A console's line is fresh after a stop and a resume, and the question is asked again.
+  if (shown_on_ != kNoFd) catch_resume();
+}
 
 }  // namespace faro

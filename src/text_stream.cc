@@ -55,6 +55,12 @@ bool TextOutput::flush() {
   return !failed_;
 }
 
+bool TextOutput::resume() {
+  if (line_ == nullptr) return false;
+  write(line_->resume());
+  return true;
+}
+
 void TextOutput::append(const char* data, std::size_t size) {
   while (size > 0) {
     if (used_ == block_size_) flush();
@@ -99,7 +105,14 @@ bool TextInput::refill() {
     ended_ = true;
     return false;
   }
-  const std::ptrdiff_t count = source_.read(buffer_.data(), buffer_.size());
+  std::ptrdiff_t count = 0;
+  while ((count = source_.read(buffer_.data(), buffer_.size())) == ByteSource::kResumed) {
+    if (!tied_.resume() && line_ != nullptr) line_->resume();
+    if (!tied_.flush()) {
+      ended_ = true;
+      return false;
+    }
+  }
   if (count <= 0) {
     ended_ = true;
     failed_ = count < 0;

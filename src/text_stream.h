@@ -40,9 +40,12 @@ enum class Echo {
 /// Where raw input bytes come from.
 class ByteSource {
  public:
+  /// What read() returns when a stop and a resume of the program cut its wait short.
+  static constexpr std::ptrdiff_t kResumed = -2;
+
   virtual ~ByteSource() = default;
-  /// Waits for input and reads at most `capacity` bytes of it into `buffer`.
-  /// Returns the count read, 0 at end of input, or -1 on a read error.
+  /// Waits for input and reads at most `capacity` bytes of it into `buffer`. Returns the
+  /// count read, 0 at end of input, -1 on a read error, or kResumed.
   virtual std::ptrdiff_t read(char* buffer, std::size_t capacity) = 0;
   /// How many bytes typed at a console wait to be read: typed before now, and so echoed
   /// before anything shown from now on. 0 for anything but a console.
@@ -97,6 +100,11 @@ class TextOutput {
   /// Hands all collected output to the sink. Returns false once any write has failed.
   bool flush();
 
+  /// After a stop and a resume, the console's cursor is on a fresh line: when this stream
+  /// is shown on a console, writes again the text that stood on its open line, the
+  /// question being asked, as line editors do. Returns whether the stream is shown on one.
+  bool resume();
+
   /// The size of the buffer, and so of the blocks handed to the sink.
   std::size_t block_size() const { return block_size_; }
   /// Whether a write to the sink has failed.
@@ -123,7 +131,8 @@ class TextOutput {
 /// A text input stream: CR bytes are dropped, and a Ctrl-Z byte (1A) ends the input as end
 /// of file does. Before it waits for more input it flushes the output stream it is tied to,
 /// so a prompt is always out before its answer is awaited; if that output cannot be
-/// written, the input ends there without waiting.
+/// written, the input ends there without waiting. A wait that a stop and a resume cut
+/// short asks the question again on the console's fresh line, and goes on waiting.
 class TextInput {
  public:
   /// What peek() returns once the input has ended.

@@ -41,6 +41,8 @@ struct Options {
   std::size_t out_capacity = std::string::npos;
   std::size_t err_capacity = std::string::npos;
   bool read_fails = false;
+  /// The read, from 0, that a stop and a resume cut short.
+  std::size_t resume_at = std::string::npos;
   Typed typed = Typed::kAfter;
   /// Whether standard error goes to the console of the output, when that is a console.
   bool err_on_console = false;
@@ -51,6 +53,7 @@ Outcome run(std::vector<std::string> input, Options options = {}) {
   MemorySink err_sink(options.err_capacity);
   MemorySource source(std::move(input), &out_sink);
   source.fail_at_end = options.read_fails;
+  source.resume_at = options.resume_at;
   source.echoes = Echo::kEverything;
   source.typed_ahead_all = options.typed == Typed::kAhead;
   const bool typed_here = options.console && options.typed != Typed::kElsewhere;
@@ -354,6 +357,35 @@ TEST(Dialogue, ConsoleLineIsClosedOnlyWhereNoEchoClosedIt) {
     const Outcome redirected = run(c.input, {.typed = c.typed, .err_on_console = true});
     EXPECT_EQ(redirected.out, c.out);
     EXPECT_EQ(redirected.err, c.err);
+  }
+}
+
+TEST(Dialogue, StopAndResumeAsksTheQuestionAgain) {
+  // After a stop and a resume the console's cursor is on a fresh line: the question that
+  // stood on the open line is written again there, and that line is the one closed at the
+  // end. Output to no console has nothing to show again.
+  const std::string kEightAfterShuffles = kBefore + kEight + "1回目\r\n" + kEightOnce + kCards;
+  const struct {
+    std::vector<std::string> input;
+    std::size_t resume_at;
+    std::string console;
+    std::string redirected;
+  } cases[] = {
+      {{"8 1\n"}, 0, kCards + cycle(8, 1) + kCards + "\r\n", cycle(8, 1) + kCards},
+      {{"8\n", "1\n"},
+       1,
+       kCards + kShuffles + kShuffles + kEightAfterShuffles + "\r\n",
+       kCards + kShuffles + kEightAfterShuffles},
+      {{}, 0, kCards + kCards + "\r\n", kCards},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.input));
+    const Outcome console = run(c.input, {.console = true, .resume_at = c.resume_at});
+    EXPECT_EQ(console.status, 0);
+    EXPECT_EQ(console.out, c.console);
+    const Outcome redirected = run(c.input, {.resume_at = c.resume_at});
+    EXPECT_EQ(redirected.status, 0);
+    EXPECT_EQ(redirected.out, c.redirected);
   }
 }
 

@@ -301,6 +301,21 @@ class Console(unittest.TestCase):
         self.assertEqual(read_until(self.leader, b"\r\n"), b"\r\n")
         self.assertEqual(self.proc.wait(timeout=HANG_LIMIT), 0)
 
+    def test_stop_and_resume_asks_again(self):
+        # Stopped at the prompt and resumed, as Ctrl-Z and fg do: the shell has moved the
+        # cursor to a fresh line, where faro asks again. The end of input then closes
+        # that line, once.
+        read_until(self.leader, self.text(CARDS))
+        os.kill(self.proc.pid, signal.SIGSTOP)
+        wait_for_state(self.proc.pid, "T")
+        os.kill(self.proc.pid, signal.SIGCONT)
+        self.assertEqual(read_until(self.leader, self.text(CARDS)), self.text(CARDS))
+        self.type("8 1\n")
+        read_until(self.leader, self.text("   1   5   2   6   3   7   4   8\n" + CARDS))
+        os.write(self.leader, bytes([termios.tcgetattr(self.leader)[6][termios.VEOF][0]]))
+        self.assertEqual(self.proc.wait(timeout=HANG_LIMIT), 0)
+        self.assertEqual(drain(self.leader), b"\r\n")
+
     def test_end_of_input_after_a_line_not_echoed_closes_the_prompt_line(self):
         read_until(self.leader, self.text(CARDS))
         self.type("\n")
@@ -1078,6 +1093,15 @@ def wait_for_waiting(console: int, size: int, limit: float = SCREEN_LIMIT):
                                                      b"\0" * 4))[0]) < size:
         if time.monotonic() > deadline:
             raise AssertionError(f"{waiting} bytes typed wait to be read, not {size}")
+        time.sleep(0.01)
+
+
+def wait_for_state(pid: int, state: str, limit: float = SCREEN_LIMIT):
+    """Waits until process `pid` is in `state`, as /proc shows it (T: stopped)."""
+    deadline = time.monotonic() + limit
+    while (now := Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]) != state:
+        if time.monotonic() > deadline:
+            raise AssertionError(f"process {pid} is in state {now}, not {state}")
         time.sleep(0.01)
 
 

@@ -1,8 +1,8 @@
 // A library that the end-to-end tests preload into faro: the first write to a console that
-// leaves its line open, the first prompt, does not return until standard input, typed at a
-// console, has something to read. A typist who answers the moment the prompt shows then
-// always types while faro is still inside that write, the moment that a loaded machine
-// makes likely and an idle one rare.
+// leaves its line open, the first prompt, does not return until standard input, typed at
+// a console, has something to read, or a signal arrives. A typist who answers the moment
+// the prompt shows then always types while faro is still inside that write, the moment
+// that a loaded machine makes likely and an idle one rare.
 #include <dlfcn.h>
 #include <poll.h>
 #include <unistd.h>
@@ -18,11 +18,11 @@ constexpr int kHoldLimitMs = 20000;
 /// Whether the prompt has been held already: only the first is.
 bool held = false;
 
-/// Waits until standard input has something to read, or kHoldLimitMs have passed.
+/// Waits until standard input has something to read, a signal arrives, or kHoldLimitMs
+/// have passed.
 void hold_until_typed() {
   pollfd entry{STDIN_FILENO, POLLIN, 0};
-  while (::poll(&entry, 1, kHoldLimitMs) < 0 && errno == EINTR) {
-  }
+  ::poll(&entry, 1, kHoldLimitMs);
 }
 
 }  // namespace

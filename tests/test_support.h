@@ -46,6 +46,8 @@ class MemorySource : public ByteSource {
 
   /// Makes the read after the last chunk fail instead of reporting the end.
   bool fail_at_end = false;
+  /// The read, counted from 0, that reports a stop and a resume before serving its chunk.
+  std::size_t resume_at = std::string::npos;
   /// What the console that this input is typed at shows of it.
   Echo echoes = Echo::kNothing;
   /// Whether the console hands over each key as it is typed.
@@ -60,6 +62,7 @@ class MemorySource : public ByteSource {
   std::vector<std::string> chunks_;
   std::size_t chunk_ = 0;
   std::size_t offset_ = 0;
+  std::size_t reads_ = 0;
   const MemorySink* console_;
 };
 
