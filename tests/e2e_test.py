@@ -1019,6 +1019,18 @@ class Arrangements(unittest.TestCase):
             self.check_screen(kind, screen, err_text if stderr in ("console", "tty")
                               and kind == "console" or stderr == kind else "")
 
+    def test_unwritable_console_output(self):
+        # Standard output the console opened for reading only, standard error the console:
+        # the first prompt fails, and the write complaint is all the console shows, at the
+        # start of its first line, with nothing handed on after the failure.
+        leader, follower = self.console("echo")
+        read_only = os.open(os.ttyname(follower), os.O_RDONLY | os.O_NOCTTY)
+        proc = start(self, stdin=follower, stdout=read_only, stderr=follower)
+        os.close(read_only)
+        os.close(follower)
+        self.assertEqual(proc.wait(timeout=HANG_LIMIT), 1)
+        self.assertEqual(drain(leader), on_console(WRITE_ERROR, "utf-8"))
+
     def check_screen(self, kind: str, screen: bytes, complaints: str):
         """A console's screen, from its first byte to its last: no blank line, every
         complaint at the start of a line, and the last line closed."""
