@@ -138,12 +138,16 @@ class WineConsole(ConsoleCase):
         suspend key, a typed Ctrl-Z reaches the console as its end-of-input key."""
         tmux = self.start("stty susp undef && wine " + shlex.quote(PROGRAM), self.env)
         tmux.wait_for(["カードの枚数は？"])
+        self.wait_until_console_takes_keys(tmux)
+        return tmux
+
+    @staticmethod
+    def wait_until_console_takes_keys(tmux: Tmux):
         deadline = time.monotonic() + SCREEN_LIMIT
         while tmux.tty_echoes():
             if time.monotonic() > deadline:
                 raise AssertionError("Wine's console never took the keys")
             time.sleep(0.05)
-        return tmux
 
     def test_console_reads_as_japanese_and_refuses_a_full_width_digit(self):
         tmux = self.start_exe()
@@ -153,6 +157,11 @@ class WineConsole(ConsoleCase):
         tmux.wait_for(EIGHT_ONE + ABC + ["カードの枚数は？"])
         tmux.type("８", "Enter")
         tmux.wait_for(EIGHT_ONE + ABC + ["カードの枚数は？８", "数を半角数字で入力してください。",
+                                         "カードの枚数は？"])
+        # A superscript two has a best-fit 2 in code page 932; faro takes no best fit.
+        tmux.type("²", "Enter")
+        tmux.wait_for(EIGHT_ONE + ABC + ["カードの枚数は？８", "数を半角数字で入力してください。",
+                                         "カードの枚数は？²", "数を半角数字で入力してください。",
                                          "カードの枚数は？"])
 
     def test_type_ahead_is_taken_in_order_and_ctrl_z_ends_it(self):
@@ -184,6 +193,33 @@ class WineConsole(ConsoleCase):
             (folder / "run.bat").write_bytes(b"@echo. | faro.exe\r\n@echo END\r\n")
             tmux = self.start(f"cd {shlex.quote(scratch)} && wine cmd /c run.bat", self.env)
             tmux.wait_for(["カードの枚数は？", "END", "[exit 0]"])
+
+    def test_complaint_after_piped_input_starts_a_line(self):
+        # The pipe echoes nothing, so the cursor is still on the prompt's line when the
+        # complaint comes: it goes on a line of its own.
+        with tempfile.TemporaryDirectory() as scratch:
+            folder = Path(scratch)
+            shutil.copy(PROGRAM, folder / "faro.exe")
+            (folder / "run.bat").write_bytes(b"@echo abc| faro.exe\r\n@echo END\r\n")
+            tmux = self.start(f"cd {shlex.quote(scratch)} && wine cmd /c run.bat", self.env)
+            tmux.wait_for(["カードの枚数は？", "数を半角数字で入力してください。", "カードの枚数は？",
+                           "END", "[exit 0]"])
+
+    def test_redirected_errors_leave_the_console_its_echo(self):
+        # Standard error a file, standard output and input the console: the console shows
+        # the prompts and the echo, the file gets the complaint.
+        with tempfile.TemporaryDirectory() as scratch:
+            err = Path(scratch) / "err"
+            tmux = self.start(f"stty susp undef && wine {shlex.quote(PROGRAM)} 2> {err}",
+                              self.env)
+            tmux.wait_for(["カードの枚数は？"])
+            self.wait_until_console_takes_keys(tmux)
+            tmux.type("abc", "Enter")
+            tmux.wait_for(["カードの枚数は？abc", "カードの枚数は？"])
+            tmux.type("C-z", "Enter")
+            tmux.wait_for(["カードの枚数は？abc", "カードの枚数は？^Z", "[exit 0]"])
+            self.assertEqual(err.read_bytes(),
+                             "数を半角数字で入力してください。\r\n".encode("cp932"))
 
     def test_redirected_output_is_the_shift_jis_transcript(self):
         with tempfile.TemporaryDirectory() as scratch:
