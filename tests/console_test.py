@@ -2,8 +2,9 @@
 """faro as a person sees it on a UTF-8 console, inside a tmux session that is typed into
 with send-keys and read with capture-pane.
 
-Usage: console_test.py linux FARO      plain faro, and faro's raw bytes under luit
-       console_test.py wine FARO_EXE   faro.exe on a Wine console of code page 437
+Usage: console_test.py linux FARO                plain faro, and faro's raw bytes under luit
+       console_test.py wine FARO_EXE ECHO_OFF   faro.exe on a Wine console of code page 437;
+                                                ECHO_OFF is tests/echo_off.cc built for Windows
 
 Before testing it checks that the tools are there and that luit works: x11-utils' old luit
 dies at once under a console, and only Debian's luit package gives one that works.
@@ -23,6 +24,8 @@ import unittest
 from pathlib import Path
 
 PROGRAM = ""
+# The Windows helper that runs a command with the console's echo of typed input off.
+ECHO_OFF = ""
 UTF8 = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
 # Everything the screen is waited for ends within this many seconds, or the test fails.
 SCREEN_LIMIT = 30
@@ -221,6 +224,19 @@ class WineConsole(ConsoleCase):
             self.assertEqual(err.read_bytes(),
                              "数を半角数字で入力してください。\r\n".encode("cp932"))
 
+    def test_echo_turned_off_by_the_program_that_starts_it(self):
+        # The console shows nothing of what is typed: the prompt's line is still open when
+        # the complaint comes, and when the input ends.
+        tmux = self.start("stty susp undef && wine " + shlex.quote(ECHO_OFF) + " "
+                          + shlex.quote(PROGRAM), self.env)
+        tmux.wait_for(["カードの枚数は？"])
+        self.wait_until_console_takes_keys(tmux)
+        tmux.type("abc", "Enter")
+        tmux.wait_for(["カードの枚数は？", "数を半角数字で入力してください。", "カードの枚数は？"])
+        tmux.type("C-z", "Enter")
+        tmux.wait_for(["カードの枚数は？", "数を半角数字で入力してください。", "カードの枚数は？",
+                       "[exit 0]"])
+
     def test_redirected_output_is_the_shift_jis_transcript(self):
         with tempfile.TemporaryDirectory() as scratch:
             out = Path(scratch) / "out"
@@ -273,11 +289,14 @@ def luit_fault() -> str:
 SUITES = {"linux": (LinuxConsole, ["tmux", "luit"]), "wine": (WineConsole, ["tmux", "wine"])}
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[1] not in SUITES:
+    # Each suite's count of arguments, the script's name among them.
+    arguments = {"linux": 3, "wine": 4}
+    if len(sys.argv) < 2 or len(sys.argv) != arguments.get(sys.argv[1]):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
     suite, tools = SUITES[sys.argv[1]]
     PROGRAM = os.path.abspath(sys.argv[2])
+    ECHO_OFF = os.path.abspath(sys.argv[3]) if len(sys.argv) == 4 else ""
     missing = [tool for tool in tools if shutil.which(tool) is None]
     fault = f"{' and '.join(missing)} not installed" if missing else ""
     if not fault and "luit" in tools:
