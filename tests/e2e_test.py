@@ -853,20 +853,25 @@ class Arrangements(unittest.TestCase):
     a line, and the last line is closed, once; each pipe and file gets exactly its bytes."""
 
     # Each input: its answers, END standing for the key that ends the input, which also
-    # follows the last answer; what standard output and standard error then get; and what
-    # standard output shows before that last end is typed, when the answers end their lines.
+    # follows the last answer; how many prompts are out before each answer is typed after
+    # them; what standard output and standard error then get; and what standard output
+    # shows before that last end is typed, when the answers end their lines.
     END = b"\x04"
     INPUTS = {
-        "lines": ([b"abc\n", b"3 1\n"], CARDS + cycle(3, 1) + CARDS, NOT_A_NUMBER,
+        "lines": ([b"abc\n", b"3 1\n"], [1, 2], CARDS + cycle(3, 1) + CARDS, NOT_A_NUMBER,
                   "   1   3   2\n" + CARDS),
-        "3, end": ([b"3" + END], CARDS + SHUFFLES, "", None),
-        "abc, end": ([b"abc" + END], CARDS + CARDS, NOT_A_NUMBER, None),
+        "blank lines": ([b"\n", b"\n"], [1, 1], CARDS, "", None),
+        "3, end": ([b"3" + END], [1], CARDS + SHUFFLES, "", None),
+        "abc, end": ([b"abc" + END], [1], CARDS + CARDS, NOT_A_NUMBER, None),
+        "blank, then ab, end": ([b"\nab" + END], [1], CARDS + CARDS, NOT_A_NUMBER, None),
     }
     # name, stdin, stdout, stderr, console mode, when the answers are typed, input
     ROWS = [
         ("all on the console", "console", "console", "console", "echo", "after", "lines"),
         ("typed ahead", "console", "console", "console", "echo", "ahead", "lines"),
         ("typed ahead, then after", "console", "console", "console", "echo", "both", "lines"),
+        ("blank line typed ahead, then after", "console", "console", "console", "echo", "both",
+         "blank lines"),
         ("cut answer", "console", "console", "console", "echo", "after", "3, end"),
         ("cut refused answer", "console", "console", "console", "echo", "after", "abc, end"),
         ("echo off", "console", "console", "console", "-echo", "after", "lines"),
@@ -878,6 +883,8 @@ class Arrangements(unittest.TestCase):
         ("keys as typed", "console", "console", "console", "-icanon", "after", "lines"),
         ("keys as typed, typed ahead", "console", "console", "console", "-icanon", "ahead",
          "lines"),
+        ("keys as typed, echoed raw", "console", "console", "console", "-icanon -echoctl",
+         "after", "blank, then ab, end"),
         ("stdin /dev/tty", "tty", "console", "console", "echo", "after", "lines"),
         ("stdout /dev/tty", "console", "tty", "console", "echo", "after", "lines"),
         ("stderr /dev/tty", "console", "console", "tty", "echo", "after", "lines"),
@@ -910,13 +917,13 @@ class Arrangements(unittest.TestCase):
     def check(self, stdin: str, stdout: str, stderr: str, mode: str, typed: str, given: str):
         scratch = tempfile.TemporaryDirectory(prefix="faro-arrange-")
         self.addCleanup(scratch.cleanup)
-        answers, out_text, err_text, shown_before_end = self.INPUTS[given]
+        answers, prompts, out_text, err_text, shown_before_end = self.INPUTS[given]
         consoles = {"console": self.console(mode), "other": self.console("echo")}
         kinds = {"stdin": stdin, "stdout": stdout, "stderr": stderr}
         # The key that ends the input: the console's end-of-file key, or a Ctrl-Z byte when
         # the console hands over keys as typed and so knows no end of file. A pipe ends
         # when it is closed.
-        end = b"\x1a" if mode == "-icanon" else self.END
+        end = b"\x1a" if "-icanon" in mode.split() else self.END
         steps = [keys.replace(self.END, end) for keys in answers]
         fds, ends, files = {}, {}, {}
         for stream, kind in kinds.items():
@@ -954,7 +961,7 @@ class Arrangements(unittest.TestCase):
             wait_for_waiting(typed_at[1], len(keys))
             echo = keys if stdin == "other" else {
                 "echo": keys, "-echo": b"", "-echo echonl": b"\n" * keys.count(b"\n"),
-                "-icanon": keys.replace(b"\n", b"^J")}[mode]
+                "-icanon": keys.replace(b"\n", b"^J"), "-icanon -echoctl": keys}[mode]
             if echo:
                 read_until(typed_at[0], echo, SCREEN_LIMIT)
         if ahead == len(steps) and type_keys:
@@ -991,13 +998,12 @@ class Arrangements(unittest.TestCase):
                 wait_for_size(files["stdout"], len(sjis(text)))
 
         if ahead < len(steps) and type_keys:
-            for number, keys in enumerate(steps[ahead:], ahead):
-                # Each answer is typed once its own prompt is out, the first prompt for the
-                # first answer, the second for the second.
+            for keys, shown in zip(steps[ahead:], prompts[ahead:]):
+                # Each answer is typed once its own prompt is out.
                 if stdout in ("console", "tty"):
-                    wait_for_output(CARDS, number + 1)
+                    wait_for_output(CARDS, shown)
                 else:
-                    wait_for_output(CARDS * (number + 1))
+                    wait_for_output(CARDS * shown)
                 type_keys(keys)
             if shown_before_end is not None:
                 wait_for_output(shown_before_end if stdout in ("console", "tty") else out_text)
@@ -1036,7 +1042,8 @@ class Arrangements(unittest.TestCase):
         complaint at the start of a line, and the last line closed."""
         if not screen:
             return
-        text = screen.replace(b"\r", b"").decode("utf-8", "replace").replace("^Z", "")
+        text = screen.replace(b"\r", b"").replace(b"\x1a", b"").decode("utf-8", "replace")
+        text = text.replace("^Z", "")
         lines = text.split("\n")
         self.assertEqual(lines[-1], "", f"{kind} left its last line open: {screen!r}")
         self.assertNotIn("", lines[:-1], f"{kind} shows a blank line: {screen!r}")
@@ -1071,15 +1078,18 @@ class Arrangements(unittest.TestCase):
         attrs[1] &= ~termios.OPOST
         attrs[3] |= termios.ECHO | termios.ICANON | termios.ISIG | termios.ECHOCTL
         attrs[3] &= ~termios.ECHONL
-        if "-echo" in mode:
+        settings = mode.split()
+        if "-echo" in settings:
             attrs[3] &= ~termios.ECHO
-        if "echonl" in mode:
+        if "echonl" in settings:
             attrs[3] |= termios.ECHONL
-        if mode == "-icanon":
+        if "-icanon" in settings:
             # Keys as typed, and Ctrl-Z a byte like any other, which ends faro's input.
             attrs[3] &= ~(termios.ICANON | termios.ISIG)
             attrs[6][termios.VMIN] = 1
             attrs[6][termios.VTIME] = 0
+        if "-echoctl" in settings:
+            attrs[3] &= ~termios.ECHOCTL
         termios.tcsetattr(follower, termios.TCSANOW, attrs)
         return leader, follower
 
