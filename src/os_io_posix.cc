@@ -125,10 +125,15 @@ bool FdSink::write(const char* data, std::size_t size) {
 bool FdSink::write_bytes(std::string_view text) const {
   // The one loop that carries a write through: an interrupted write is tried again, a
   // partial one goes on from where it stopped, and a descriptor that another program left
-  // non-blocking is waited for until it takes more.
+  // non-blocking is waited for until it takes more. A write that takes nothing at all
+  // would be tried again forever: it fails, as a full device does.
   while (!text.empty()) {
     const ssize_t written = ::write(fd_, text.data(), text.size());
-    if (written >= 0) {
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    if (written > 0) {
       text.remove_prefix(static_cast<std::size_t>(written));
     } else if (errno == EINTR) {
       continue;

@@ -51,10 +51,15 @@ bool FdSink::write(const char* data, std::size_t size) {
 
 bool FdSink::write_bytes(std::string_view text) const {
   // The one loop that carries a write through: a partial write goes on from where it
-  // stopped, and an interrupted one is tried again.
+  // stopped, and an interrupted one is tried again. A write that takes nothing at all
+  // would be tried again forever: it fails, as a full device does.
   while (!text.empty()) {
     const int written = ::_write(fd_, text.data(), chunk_of(text.size()));
-    if (written >= 0) {
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    if (written > 0) {
       text.remove_prefix(static_cast<std::size_t>(written));
     } else if (errno != EINTR) {
       return false;

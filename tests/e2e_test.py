@@ -9,6 +9,7 @@ SUITE is one of:
   console      runs under a pseudo-terminal, as a person at a console would
   streams      non-blocking descriptors, output that fails while input is silent, a small stack
   cmd          faro.exe redirected and piped by Wine's own cmd, from batch files
+  zero_write   standard output whose writes take nothing (with zero_write.cc preloaded)
   slow         2147483647 shuffles of an empty deck (40 GB of output; not run by CTest)
 COMMAND runs the program: the built binary, or an emulator followed by it (for cmd, wine
 followed by faro.exe). With --preload, every program the tests start has LIBRARY preloaded.
@@ -829,6 +830,19 @@ class CommandPrompt(unittest.TestCase):
         return output
 
 
+class ZeroWrite(unittest.TestCase):
+    """Run with tests/zero_write.cc preloaded: every write to standard output returns 0."""
+
+    def test_write_that_takes_nothing_fails_at_once(self):
+        # A write that takes nothing is a failed write, not one to try again forever.
+        proc = start(self, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                     stderr=subprocess.PIPE)
+        proc.stdin.write(b"8 1\n")
+        proc.stdin.close()
+        self.assertEqual(proc.wait(timeout=PROMPT_FAILURE_LIMIT), 1)
+        self.assertEqual(proc.stderr.read(), sjis(WRITE_ERROR))
+
+
 class Slow(unittest.TestCase):
     """Left out of the normal run: it writes 40 GB."""
 
@@ -1139,7 +1153,7 @@ def wait_for_size(path: Path, size: int, limit: float = SCREEN_LIMIT):
 SUITES = {"transcripts": [Transcripts], "faults": [Faults],
           "console": [Console, ConsoleInTheCLocale, ConsoleInEucJp, ConsoleInShiftJis,
                       ConsoleInLatin1, ConsoleInBig5Hkscs, ConsoleScreen, Arrangements],
-          "streams": [Streams], "cmd": [CommandPrompt],
+          "streams": [Streams], "cmd": [CommandPrompt], "zero_write": [ZeroWrite],
           "slow": [Slow]}
 
 

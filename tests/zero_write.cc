@@ -1,0 +1,13 @@
+// A library that the end-to-end tests preload into faro: every write to standard output
+// takes nothing and reports so, as a device that accepts no bytes may.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstddef>
+
+extern "C" ssize_t write(int fd, const void* data, size_t count) {
+  static const auto real_write =
+      reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(::dlsym(RTLD_NEXT, "write"));
+  if (fd == STDOUT_FILENO) return 0;
+  return real_write(fd, data, count);
+}
