@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "text_stream.h"
-
 namespace faro {
 
 void ConsoleLine::begin_output() {

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <string_view>
 
-namespace faro {
+#include "byte_channel.h"
 
-class ByteSource;
+namespace faro {
 
 /// Follows whether the line that holds the console's cursor has anything on it, from all
 /// that the console shows: the program's output, and the echo of what is typed at it.
@@ -21,7 +21,7 @@ class ConsoleLine {
  public:
   /// `typed` is the console's own keyboard when the program reads its input from there,
   /// or null when the input comes from elsewhere.
-  explicit ConsoleLine(const ByteSource* typed) : typed_(typed) {}
+  explicit ConsoleLine(const Keyboard* typed) : typed_(typed) {}
 
   /// Output is about to be handed to the console: what waits to be read now was echoed
   /// before it.
@@ -38,12 +38,14 @@ class ConsoleLine {
   /// Whether the cursor's line holds something, so that a line end is due before a text
   /// that must start a line of its own.
   bool open() const { return open_; }
+  /// Whether the input is typed here at a console that hands over each key as it is typed.
+  bool keys_as_typed() const { return typed_ != nullptr && typed_->keys_as_typed(); }
 
  private:
   /// The most bytes of an open line's output kept to be shown again: more than a prompt.
   static constexpr std::size_t kOpenTextCapacity = 64;
 
-  const ByteSource* typed_;
+  const Keyboard* typed_;
   bool open_ = false;
   /// The start of the output that stands on the open line, when output opened it.
   std::array<char, kOpenTextCapacity> open_text_{};

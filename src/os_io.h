@@ -10,8 +10,8 @@
 
 #include <cstddef>
 
+#include "byte_channel.h"
 #include "shift_jis.h"
-#include "text_stream.h"
 
 namespace faro {
 
@@ -64,7 +64,7 @@ class FdSink : public ByteSink {
 /// Reads from a file descriptor: interrupted reads are tried again, and a descriptor left
 /// non-blocking is waited for. A console's typed text comes as the code page 932 bytes
 /// that a console of that code page would deliver.
-class FdSource : public ByteSource {
+class FdSource : public ByteSource, public Keyboard {
  public:
   /// Decides here, once, whether `fd` is a console.
   explicit FdSource(int fd);

@@ -9,52 +9,10 @@
 #include <memory>
 #include <string_view>
 
+#include "byte_channel.h"
 #include "console_line.h"
 
 namespace faro {
-
-/// Where raw output bytes go: a file descriptor, or memory in tests.
-class ByteSink {
- public:
-  /// A quarter of a Linux pipe's 64 KiB: a block that a pipe's reader empties while the
-  /// next one is filled, and the smallest block a stream collects.
-  static constexpr std::size_t kPipeBlock = std::size_t{16} * 1024;
-
-  virtual ~ByteSink() = default;
-  /// Writes all `size` bytes of `data`; returns false if any of them could not be written.
-  virtual bool write(const char* data, std::size_t size) = 0;
-  /// The size of the blocks that this sink takes best, at least kPipeBlock.
-  virtual std::size_t block_size() const { return kPipeBlock; }
-};
-
-/// What a console shows of the text typed at it.
-enum class Echo {
-  kNothing,    ///< nothing: the input is not a console, or its echo is off
-  kLineFeeds,  ///< only the line feeds
-  kEverything,
-  /// everything, a line feed as the caret pair ^J that leaves the cursor on its line, as a
-  /// console echoes control keys when it hands over keys as typed
-  kCaretControls,
-};
-
-/// Where raw input bytes come from.
-class ByteSource {
- public:
-  /// What read() returns when a stop and a resume of the program cut its wait short.
-  static constexpr std::ptrdiff_t kResumed = -2;
-
-  virtual ~ByteSource() = default;
-  /// Waits for input and reads at most `capacity` bytes of it into `buffer`. Returns the
-  /// count read, 0 at end of input, -1 on a read error, or kResumed.
-  virtual std::ptrdiff_t read(char* buffer, std::size_t capacity) = 0;
-  /// How many bytes typed at a console wait to be read: typed before now, and so echoed
-  /// before anything shown from now on. 0 for anything but a console.
-  virtual std::size_t typed_ahead() const { return 0; }
-  /// What the console echoes of the text typed at it.
-  virtual Echo echo() const { return Echo::kNothing; }
-  /// Whether a console hands over each key as it is typed, rather than whole lines.
-  virtual bool keys_as_typed() const { return false; }
-};
 
 /// When a text output stream hands what is written to its sink.
 enum class Buffering {
@@ -153,8 +111,9 @@ class TextInput {
 
   /// Whether the input ended through a read error rather than end of file or Ctrl-Z.
   bool failed() const { return failed_; }
-  /// Whether the source is a console that hands over each key as it is typed.
-  bool keys_as_typed() const { return source_.keys_as_typed(); }
+  /// Whether this input is typed at the console it is echoed on, and that console hands
+  /// over each key as it is typed.
+  bool keys_as_typed() const { return line_ != nullptr && line_->keys_as_typed(); }
 
  private:
   /// Reads the next block from the source, which peek() asks for only before the end;

@@ -12,11 +12,11 @@ namespace faro {
 namespace {
 
 /// A keyboard whose echo and typed-ahead count a test sets.
-class Keyboard : public ByteSource {
+class TestKeyboard : public Keyboard {
  public:
-  std::ptrdiff_t read(char* /*buffer*/, std::size_t /*capacity*/) override { return 0; }
   std::size_t typed_ahead() const override { return waiting; }
   Echo echo() const override { return echoes; }
+  bool keys_as_typed() const override { return false; }
 
   std::size_t waiting = 0;
   Echo echoes = Echo::kEverything;
@@ -64,7 +64,7 @@ TEST(ConsoleLine, FollowsOutputAndTheEchoTypedAfterIt) {
       {Echo::kCaretControls, {{true, "line\r\n", 2}, {false, "8\n"}}, false},
   };
   for (const auto& c : cases) {
-    Keyboard keyboard;
+    TestKeyboard keyboard;
     keyboard.echoes = c.echo;
     ConsoleLine line(&keyboard);
     std::string trace;
@@ -87,20 +87,20 @@ TEST(ConsoleLine, FollowsOutputAndTheEchoTypedAfterIt) {
 /// A console that someone types at while each output is being handed to it.
 class TypedDuringWrite : public ByteSink {
  public:
-  explicit TypedDuringWrite(Keyboard& keyboard) : keyboard_(keyboard) {}
+  explicit TypedDuringWrite(TestKeyboard& keyboard) : keyboard_(keyboard) {}
   bool write(const char* /*data*/, std::size_t /*size*/) override {
     ++keyboard_.waiting;
     return true;
   }
 
  private:
-  Keyboard& keyboard_;
+  TestKeyboard& keyboard_;
 };
 
 TEST(ConsoleLine, KeyTypedWhileTheOutputIsWrittenEchoesAfterIt) {
   // Enter pressed the moment the prompt shows, before the write has returned: the console
   // echoes it after the prompt, so the prompt's line is closed.
-  Keyboard keyboard;
+  TestKeyboard keyboard;
   ConsoleLine line(&keyboard);
   TypedDuringWrite console(keyboard);
   TextOutput out(console, Buffering::kNone, &line);

@@ -34,7 +34,7 @@ class MemorySink : public ByteSink {
 /// Serves its chunks one read at a time, as a console hands over one typed line per read;
 /// a chunk longer than the reader's buffer is served over several reads. Before each read
 /// it records what the sink held, to show what the console showed while input was awaited.
-class MemorySource : public ByteSource {
+class MemorySource : public ByteSource, public Keyboard {
  public:
   explicit MemorySource(std::vector<std::string> chunks, const MemorySink* console = nullptr)
       : chunks_(std::move(chunks)), console_(console) {}
