@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console_line.h"
 #include "dialogue.h"
 #include "messages.h"
 #include "test_support.h"
 #include "text_stream.h"
+#include "wired_streams.h"
 
 namespace {
 
@@ -165,14 +165,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   faro::testing::MemorySink err_sink;
   faro::testing::MemorySource source(typed_lines(input));
   source.echoes = faro::Echo::kEverything;
-  faro::ConsoleLine line(&source);
-  faro::ConsoleLine* const shown = console ? &line : nullptr;
-  faro::TextOutput out(out_sink, console ? faro::Buffering::kNone : faro::Buffering::kBlocks,
-                       shown);
-  faro::TextOutput err(err_sink, faro::Buffering::kNone, shown);
-  faro::TextInput in(source, out, shown);
+  // On a console, all three streams are on it, as at a terminal.
+  faro::WiredStreams streams(
+      source, &source, out_sink, err_sink,
+      {.out_console = console, .err_shown = console, .typed_there = console});
 
-  const int status = faro::run_dialogue(in, out, err);
+  const int status = faro::run_dialogue(streams.in(), streams.out(), streams.err());
   if (status != 0 && status != 1) fail("exit status is neither 0 nor 1", 0);
   const bool truncated = status == 1;
   if (truncated != err_sink.bytes.ends_with(faro::testing::with_crlf(faro::kWriteError))) {

@@ -120,21 +120,17 @@ void Dialogue::refuse(std::string_view message) {
 }
 
 void Dialogue::report(std::string_view message) {
-  out_.flush();
-  // On the console that shows the output, a complaint starts a line of its own.
-  if (err_.line_open()) err_.write("\n");
+  // A complaint starts a line of its own, after all the output written so far.
+  err_.start_line();
   err_.write(message);
   err_.flush();
 }
 
 int Dialogue::finish() {
-  // On a console, leave the cursor at the start of a line, as it was before faro ran. The
-  // line end goes to whichever stream is shown there: a file gets none.
-  if (out_.line_open()) {
-    out_.write("\n");
-  } else if (err_.line_open()) {
-    err_.write("\n");
-  }
+  // On a console, leave the cursor at the start of a line, as it was before faro ran,
+  // through whichever stream is shown there: a file gets no line end.
+  out_.start_line();
+  err_.start_line();
   if (!out_.flush()) {
     report(kWriteError);
     return 1;

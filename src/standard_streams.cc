@@ -1,15 +1,19 @@
-// Tying the standard streams together.
+// The standard streams as the system tells of them.
 #include "standard_streams.h"
 
 namespace faro {
 
 namespace {
 
-/// What stands for "no descriptor".
-constexpr int kNoFd = -1;
-
-/// Whether `fd` is on the console `shown_on`, which is kNoFd when there is none.
-bool shown_with(int shown_on, int fd) { return shown_on != kNoFd && same_console(fd, shown_on); }
+/// Where the standard streams are: the console that shows faro's text is standard
+/// output's when that is a console, or else standard error's.
+ConsoleFacts standard_console_facts() {
+  const int shown_on = is_console(kStdout) ? kStdout : is_console(kStderr) ? kStderr : -1;
+  if (shown_on < 0) return {};
+  return {.out_console = shown_on == kStdout,
+          .err_shown = same_console(kStderr, shown_on),
+          .typed_there = same_console(kStdin, shown_on)};
+}
 
 }  // namespace
 
@@ -17,16 +21,11 @@ StandardStreams::StandardStreams()
     : stdin_(kStdin),
       stdout_(kStdout),
       stderr_(kStderr),
-      shown_on_(stdout_.console()     ? kStdout
-                : is_console(kStderr) ? kStderr
-                                      : kNoFd),
-      line_(shown_with(shown_on_, kStdin) ? &stdin_ : nullptr),
-      out_(stdout_, stdout_.console() ? Buffering::kNone : Buffering::kBlocks,
-           shown_with(shown_on_, kStdout) ? &line_ : nullptr),
-      err_(stderr_, Buffering::kNone, shown_with(shown_on_, kStderr) ? &line_ : nullptr),
-      in_(stdin_, out_, shown_with(shown_on_, kStdin) ? &line_ : nullptr) {
+      facts_(standard_console_facts()),
+      wired_(stdin_, &stdin_, stdout_, stderr_, facts_) {
+  use_binary_streams();
   // A console's line is fresh after a stop and a resume, and the question is asked again.
-  if (shown_on_ != kNoFd) catch_resume();
+  if (facts_.out_console || facts_.err_shown) catch_resume();
 }
 
 }  // namespace faro

@@ -1,18 +1,17 @@
-// The program's standard streams as text streams, tied together as the dialogue needs them.
+// The program's standard streams as text streams, wired as the dialogue needs them.
 #ifndef FARO_STANDARD_STREAMS_H_
 #define FARO_STANDARD_STREAMS_H_
 
-#include "console_line.h"
 #include "os_io.h"
 #include "text_stream.h"
+#include "wired_streams.h"
 
 namespace faro {
 
-/// Standard input, output and error as text streams. Output to a console is unbuffered and
-/// anything else goes out in blocks; standard error is unbuffered. The console that shows
-/// faro's text, standard output's or else standard error's, follows its cursor's line
-/// through each stream shown there and through the echo of standard input when it is typed
-/// there.
+/// Standard input, output and error of the process, wired by WiredStreams from what the
+/// system tells of them: which are consoles, and which share one. Making them also makes
+/// the streams pass bytes through unchanged, and, when a console shows faro's text, has a
+/// stop and a resume reported so that the question is asked again.
 class StandardStreams {
  public:
   StandardStreams();
@@ -20,23 +19,18 @@ class StandardStreams {
   StandardStreams& operator=(const StandardStreams&) = delete;
 
   /// Standard input, tied to standard output: the output is flushed before input is awaited.
-  TextInput& in() { return in_; }
+  TextInput& in() { return wired_.in(); }
   /// Standard output.
-  TextOutput& out() { return out_; }
+  TextOutput& out() { return wired_.out(); }
   /// Standard error.
-  TextOutput& err() { return err_; }
+  TextOutput& err() { return wired_.err(); }
 
  private:
   FdSource stdin_;
   FdSink stdout_;
   FdSink stderr_;
-  /// The descriptor of the console that shows faro's text, or -1 when neither standard
-  /// output nor standard error is a console.
-  const int shown_on_;
-  ConsoleLine line_;
-  TextOutput out_;
-  TextOutput err_;
-  TextInput in_;
+  const ConsoleFacts facts_;
+  WiredStreams wired_;
 };
 
 }  // namespace faro

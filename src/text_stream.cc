@@ -21,6 +21,7 @@ TextOutput::TextOutput(ByteSink& sink, Buffering buffering, ConsoleLine* line)
       buffer_(std::make_unique_for_overwrite<char[]>(block_size_)) {}
 
 void TextOutput::write(std::string_view text) {
+  if (tied_ != nullptr) tied_->flush();
   if (block_size_ - used_ >= 2 * text.size()) {
     // The text fits even if every byte were a "\n": copy it straight in.
     char* at = buffer_.get() + used_;
@@ -55,6 +56,11 @@ bool TextOutput::flush() {
   return !failed_;
 }
 
+void TextOutput::start_line() {
+  if (tied_ != nullptr) tied_->flush();
+  if (line_open()) write("\n");
+}
+
 bool TextOutput::resume() {
   if (line_ == nullptr) return false;
   write(line_->resume());
@@ -75,7 +81,10 @@ void TextOutput::append(const char* data, std::size_t size) {
 }
 
 TextInput::TextInput(ByteSource& source, TextOutput& tied, ConsoleLine* line)
-    : source_(source), tied_(tied), line_(line) {}
+    : source_(source),
+      tied_(tied),
+      line_(line),
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 int TextInput::peek() {
   // Skip the CRs, which text input drops, refilling as often as the source asks.
@@ -106,7 +115,7 @@ bool TextInput::refill() {
     return false;
   }
   std::ptrdiff_t count = 0;
-  while ((count = source_.read(buffer_.data(), buffer_.size())) == ByteSource::kResumed) {
+  while ((count = source_.read(buffer_.get(), kBufferSize)) == ByteSource::kResumed) {
     if (!tied_.resume() && line_ != nullptr) line_->resume();
     if (!tied_.flush()) {
       ended_ = true;
@@ -120,7 +129,7 @@ bool TextInput::refill() {
   }
   pos_ = 0;
   size_ = static_cast<std::size_t>(count);
-  if (line_ != nullptr) line_->show_input({buffer_.data(), size_});
+  if (line_ != nullptr) line_->show_input({buffer_.get(), size_});
   return true;
 }
 

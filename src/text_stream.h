@@ -3,7 +3,6 @@
 #ifndef FARO_TEXT_STREAM_H_
 #define FARO_TEXT_STREAM_H_
 
-#include <array>
 #include <cassert>
 #include <cstddef>
 #include <memory>
@@ -37,8 +36,15 @@ class TextOutput {
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
+  /// Makes `tied`'s collected output go out before anything this stream writes, so that
+  /// this stream's text follows it, as standard error follows standard output.
+  void tie(TextOutput& tied) { tied_ = &tied; }
+
   /// Writes `text`, each "\n" as CR LF.
   void write(std::string_view text);
+  /// Ends the line of the console this stream is shown on when anything stands on it, so
+  /// that what is written next starts a line of its own; elsewhere does nothing.
+  void start_line();
 
   /// Returns room for a line of `size` bytes (less than ByteSink::kPipeBlock) that holds no
   /// "\n", to be filled in place and handed back with end_line().
@@ -78,6 +84,8 @@ class TextOutput {
   ByteSink& sink_;
   const Buffering buffering_;
   ConsoleLine* const line_;
+  /// The stream whose output goes out before this one's, or null.
+  TextOutput* tied_ = nullptr;
   const std::size_t block_size_;
   bool failed_ = false;
   std::size_t used_ = 0;
@@ -127,7 +135,8 @@ class TextInput {
   bool failed_ = false;
   std::size_t pos_ = 0;
   std::size_t size_ = 0;
-  std::array<char, kBufferSize> buffer_;
+  /// What was read and not consumed yet: a block of its own, kept off a small stack.
+  const std::unique_ptr<char[]> buffer_;
 };
 
 }  // namespace faro

@@ -9,6 +9,7 @@
 
 #include "messages.h"
 #include "test_support.h"
+#include "wired_streams.h"
 
 namespace faro {
 namespace {
@@ -56,14 +57,13 @@ Outcome run(std::vector<std::string> input, Options options = {}) {
   source.resume_at = options.resume_at;
   source.echoes = Echo::kEverything;
   source.typed_ahead_all = options.typed == Typed::kAhead;
-  const bool typed_here = options.console && options.typed != Typed::kElsewhere;
-  ConsoleLine line(typed_here ? &source : nullptr);
-  ConsoleLine* const shown = options.console ? &line : nullptr;
-  TextOutput out(out_sink, options.console ? Buffering::kNone : Buffering::kBlocks, shown);
-  TextOutput err(err_sink, Buffering::kNone, options.err_on_console ? shown : nullptr);
-  TextInput in(source, out, typed_here ? shown : nullptr);
+  WiredStreams streams(source, &source, out_sink, err_sink,
+                       {.out_console = options.console,
+                        .err_shown = options.console && options.err_on_console,
+                        .typed_there = options.console && options.typed != Typed::kElsewhere});
   int status = -1;
-  testing::within_deadline("run_dialogue", [&] { status = run_dialogue(in, out, err); });
+  testing::within_deadline(
+      "run_dialogue", [&] { status = run_dialogue(streams.in(), streams.out(), streams.err()); });
   std::vector<std::string> shown_at_reads;
   for (const std::string& text : source.shown) shown_at_reads.push_back(from_cp932(text));
   return {status, from_cp932(out_sink.bytes), from_cp932(err_sink.bytes), shown_at_reads};
@@ -90,11 +90,9 @@ TEST(Dialogue, EightCardsOneShuffle) {
 TEST(Dialogue, MessagesAreTheShiftJisBytes) {
   MemorySink out_sink;
   MemorySink err_sink;
-  TextOutput out(out_sink, Buffering::kBlocks);
-  TextOutput err(err_sink, Buffering::kNone);
   MemorySource source({"0 12\n"});
-  TextInput in(source, out);
-  run_dialogue(in, out, err);
+  WiredStreams streams(source, nullptr, out_sink, err_sink, {});
+  run_dialogue(streams.in(), streams.out(), streams.err());
   const std::string cards = "\x83\x4A\x81\x5B\x83\x68\x82\xCC\x96\x87\x90\x94\x82\xCD\x81\x48";
   const std::string shuffles =
       "\x83\x56\x83\x83\x83\x62\x83\x74\x83\x8B\x82\xCC\x89\xF1\x90\x94\x82\xCD\x81\x48";
@@ -265,11 +263,9 @@ TEST(Dialogue, ErrorFollowsTheOutputBeforeIt) {
   // The shuffle prompt is written without a wait for input before the "x" is refused, so
   // only the flush before the message puts it first.
   MemorySink both;
-  TextOutput out(both, Buffering::kBlocks);
-  TextOutput err(both, Buffering::kNone);
   MemorySource source({"8 x\n"});
-  TextInput in(source, out);
-  run_dialogue(in, out, err);
+  WiredStreams streams(source, nullptr, both, both, {});
+  run_dialogue(streams.in(), streams.out(), streams.err());
   EXPECT_EQ(from_cp932(both.bytes), kCards + kShuffles + kNotANumber + kShuffles);
 }
 
@@ -446,11 +442,11 @@ TEST(Dialogue, ComplaintComesAfterTheRefusedAnswersLine) {
   MemorySource keys({"ab", "c", "\n", "8 0\n"}, &console);
   keys.echoes = Echo::kEverything;
   keys.key_by_key = true;
-  ConsoleLine line(&keys);
-  TextOutput out(console, Buffering::kNone, &line);
-  TextOutput err(console, Buffering::kNone, &line);
-  TextInput in(keys, out, &line);
-  testing::within_deadline("run_dialogue", [&] { EXPECT_EQ(run_dialogue(in, out, err), 0); });
+  WiredStreams streams(keys, &keys, console, console,
+                       {.out_console = true, .err_shown = true, .typed_there = true});
+  testing::within_deadline("run_dialogue", [&] {
+    EXPECT_EQ(run_dialogue(streams.in(), streams.out(), streams.err()), 0);
+  });
   // The reads of "ab", "c" and the line end all come before the complaint.
   ASSERT_GE(keys.shown.size(), 4u);
   EXPECT_EQ(from_cp932(keys.shown[2]), kCards);
