@@ -1,6 +1,6 @@
-// The operating system's standard streams: the program's only contact with the system.
-// os_io_posix.cc and os_io_windows.cc each implement all of this header, and the build
-// compiles one of the two; neither calls anything above it.
+// The operating system's standard streams and consoles. os_io_posix.cc and
+// os_io_windows.cc each implement all of this header, and the build compiles one of the
+// two; neither calls anything above it.
 #ifndef FARO_OS_IO_H_
 #define FARO_OS_IO_H_
 
@@ -9,6 +9,8 @@
 #endif
 
 #include <cstddef>
+#include <memory>
+#include <string_view>
 
 #include "byte_channel.h"
 #include "shift_jis.h"
@@ -38,10 +40,12 @@ class FdSink : public ByteSink {
   FdSink(const FdSink&) = delete;
   FdSink& operator=(const FdSink&) = delete;
 
-  bool write(const char* data, std::size_t size) override;
+  bool write(const char* data, std::size_t size) override {
+    const std::string_view text(data, size);
+    if (!console_) return write_bytes(text);
+    return held_.pass_on(text, [this](std::string_view whole) { return write_console(whole); });
+  }
   std::size_t block_size() const override { return block_size_; }
-  /// Whether `fd` is a console.
-  bool console() const { return console_; }
 
  private:
   /// Writes all of `text`, whatever it holds, to the descriptor as it stands.
@@ -54,16 +58,22 @@ class FdSink : public ByteSink {
   std::size_t block_size_;
   /// A lead byte that ended the last write to the console, until its trail byte comes.
   HeldLeadByte held_;
-#ifndef _WIN32
+#ifdef _WIN32
+  /// The console's text on its way out as UTF-16: a heap block, made for a console only.
+  std::unique_ptr<wchar_t[]> wide_;
+#else
   /// The conversion from Shift_JIS to the console's character set, or kNoConversion when
   /// the console takes the bytes as they are.
   iconv_t converter_;
+  /// The converted text on its way out: a heap block, made only when there is a conversion.
+  std::unique_ptr<char[]> converted_;
 #endif
 };
 
 /// Reads from a file descriptor: interrupted reads are tried again, and a descriptor left
-/// non-blocking is waited for. A console's typed text comes as the code page 932 bytes
-/// that a console of that code page would deliver.
+/// non-blocking is waited for. On Windows a console's typed text comes as the code page
+/// 932 bytes that a console of that code page would deliver; elsewhere as the terminal
+/// hands it over.
 class FdSource : public ByteSource, public Keyboard {
  public:
   /// Decides here, once, whether `fd` is a console.
@@ -72,12 +82,14 @@ class FdSource : public ByteSource, public Keyboard {
   std::size_t typed_ahead() const override;
   Echo echo() const override;
   bool keys_as_typed() const override;
-  /// Whether `fd` is a console.
-  bool console() const { return console_; }
 
  private:
   int fd_;
   bool console_;
+#ifdef _WIN32
+  /// The typed text as UTF-16: a heap block, made for a console only.
+  std::unique_ptr<wchar_t[]> wide_;
+#endif
 };
 
 /// Makes a read that a stop and a resume of the program interrupt (Ctrl-Z, then fg) return

@@ -95,6 +95,9 @@ std::size_t block_size_of(int fd, bool console) {
   return file_or_device ? FdSink::kFileBlock : ByteSink::kPipeBlock;
 }
 
+/// The bytes of converted text written at a time.
+constexpr std::size_t kConvertedSize = std::size_t{16} * 1024;
+
 /// Whether every byte of `text` is ASCII.
 bool is_ascii(std::string_view text) {
   unsigned char any = 0;
@@ -108,18 +111,13 @@ FdSink::FdSink(int fd)
     : fd_(fd),
       console_(is_console(fd)),
       block_size_(block_size_of(fd, console_)),
-      converter_(console_ ? open_console_converter() : kNoConversion) {}
+      converter_(console_ ? open_console_converter() : kNoConversion),
+      converted_(converter_ != kNoConversion
+                     ? std::make_unique_for_overwrite<char[]>(kConvertedSize)
+                     : nullptr) {}
 
 FdSink::~FdSink() {
   if (converter_ != kNoConversion) ::iconv_close(converter_);
-}
-
-bool FdSink::write(const char* data, std::size_t size) {
-  const std::string_view text(data, size);
-  if (!console_) return write_bytes(text);
-  // Whatever a resume left, this output goes on the resumed console's fresh line.
-  resumed = 0;
-  return held_.pass_on(text, [this](std::string_view whole) { return write_console(whole); });
 }
 
 bool FdSink::write_bytes(std::string_view text) const {
@@ -145,12 +143,13 @@ bool FdSink::write_bytes(std::string_view text) const {
 }
 
 bool FdSink::write_console(std::string_view text) {
+  // Whatever a resume left, this output goes on the resumed console's fresh line.
+  resumed = 0;
   if (converter_ == kNoConversion || is_ascii(text)) return write_bytes(text);
-  // Convert into a buffer, kept off a small stack, and write it out whenever it fills.
-  static char buffer[16 * 1024];
+  // Convert into the buffer, and write it out whenever it fills.
   while (!text.empty()) {
-    const std::size_t converted = convert_some(converter_, text, buffer, sizeof buffer);
-    if (!write_bytes({buffer, converted})) return false;
+    const std::size_t converted = convert_some(converter_, text, converted_.get(), kConvertedSize);
+    if (!write_bytes({converted_.get(), converted})) return false;
   }
   return true;
 }

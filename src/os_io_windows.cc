@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "os_io.h"
 
@@ -22,9 +23,13 @@ unsigned chunk_of(std::size_t size) {
 /// The code page of faro's text: Shift_JIS.
 constexpr UINT kCodePage = 932;
 
-/// UTF-16 text on its way to or from the console. Static, to keep it off a small stack.
-wchar_t wide_text[8192];
-constexpr std::size_t kWideCapacity = sizeof wide_text / sizeof wide_text[0];
+/// The UTF-16 units of text on its way to or from the console, at a time.
+constexpr std::size_t kWideUnits = 8192;
+
+/// A heap block for UTF-16 text, when `fd` is a console.
+std::unique_ptr<wchar_t[]> wide_block(bool console) {
+  return console ? std::make_unique_for_overwrite<wchar_t[]>(kWideUnits) : nullptr;
+}
 
 HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
@@ -39,15 +44,12 @@ std::size_t block_size_of(int fd, bool console) {
 }  // namespace
 
 FdSink::FdSink(int fd)
-    : fd_(fd), console_(is_console(fd)), block_size_(block_size_of(fd, console_)) {}
+    : fd_(fd),
+      console_(is_console(fd)),
+      block_size_(block_size_of(fd, console_)),
+      wide_(wide_block(console_)) {}
 
 FdSink::~FdSink() = default;
-
-bool FdSink::write(const char* data, std::size_t size) {
-  const std::string_view text(data, size);
-  if (!console_) return write_bytes(text);
-  return held_.pass_on(text, [this](std::string_view whole) { return write_console(whole); });
-}
 
 bool FdSink::write_bytes(std::string_view text) const {
   // The one loop that carries a write through: a partial write goes on from where it
@@ -74,14 +76,14 @@ bool FdSink::write_console(std::string_view text) {
   // ends between two characters.
   const HANDLE console = handle_of(fd_);
   while (!text.empty()) {
-    std::size_t piece = text.size() < kWideCapacity ? text.size() : kWideCapacity;
+    std::size_t piece = text.size() < kWideUnits ? text.size() : kWideUnits;
     if (piece < text.size()) piece = whole_characters(text.data(), piece);
     const int units = ::MultiByteToWideChar(kCodePage, 0, text.data(), static_cast<int>(piece),
-                                            wide_text, static_cast<int>(kWideCapacity));
+                                            wide_.get(), static_cast<int>(kWideUnits));
     if (units <= 0) return false;
     for (DWORD done = 0; done < static_cast<DWORD>(units);) {
       DWORD written = 0;
-      if (!::WriteConsoleW(console, wide_text + done, static_cast<DWORD>(units) - done, &written,
+      if (!::WriteConsoleW(console, wide_.get() + done, static_cast<DWORD>(units) - done, &written,
                            nullptr) ||
           written == 0) {
         return false;
@@ -93,7 +95,7 @@ bool FdSink::write_console(std::string_view text) {
   return true;
 }
 
-FdSource::FdSource(int fd) : fd_(fd), console_(is_console(fd)) {}
+FdSource::FdSource(int fd) : fd_(fd), console_(is_console(fd)), wide_(wide_block(console_)) {}
 
 std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
   if (!console_) {
@@ -110,15 +112,15 @@ std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
   // character that code page 932 lacks becomes its default character "?", never a digit
   // by a best-fit mapping. Each UTF-16 unit becomes at most two bytes.
   std::size_t units = capacity / 2;
-  if (units > kWideCapacity) units = kWideCapacity;
+  if (units > kWideUnits) units = kWideUnits;
   DWORD count = 0;
-  if (!::ReadConsoleW(handle_of(fd_), wide_text, static_cast<DWORD>(units), &count, nullptr)) {
+  if (!::ReadConsoleW(handle_of(fd_), wide_.get(), static_cast<DWORD>(units), &count, nullptr)) {
     errno = EIO;
     return -1;
   }
   if (count == 0) return 0;
   const int bytes =
-      ::WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide_text, static_cast<int>(count),
+      ::WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide_.get(), static_cast<int>(count),
                             buffer, static_cast<int>(capacity), nullptr, nullptr);
   if (bytes <= 0) {
     errno = EIO;

@@ -45,6 +45,7 @@ class HeldLeadByte {
     return emit(piece);
   }
 
+ private:
   /// Takes the first byte of `piece` to finish the character held back, and returns that
   /// whole character; returns nothing when no lead byte was held.
   std::string_view finish(std::string_view& piece) {
@@ -64,7 +65,6 @@ class HeldLeadByte {
     piece.remove_suffix(1);
   }
 
- private:
   char character_[2] = {};
   bool held_ = false;
 };
