@@ -42,10 +42,11 @@ print(*(suite.get(key) for key in ("tests", "failures", "disabled", "skipped")))
 check() {
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $*" >&2; fi
 }
-# Configures and builds a preset; a build that fails counts as one failed test, and the
-# suites of that build are not run, so that nothing passes on an earlier build's programs.
+# Configures and builds a preset, warnings as errors; a build that fails counts as one
+# failed test, and the suites of that build are not run, so that nothing passes on an
+# earlier build's programs.
 build() {
-  if cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"; then
+  if cmake --preset "$1" -DFARO_WERROR=ON >/dev/null && cmake --build --preset "$1" -j "$jobs"; then
     return 0
   fi
   echo "FAILED: the $1 build" >&2
