@@ -66,7 +66,10 @@ if build asan; then run_ctest asan; fi
 step "clang-format and clang-tidy"
 check clang-format --dry-run --Werror src/*.cc src/*.h tests/*.cc tests/*.h fuzz/*.cc bench/*.cc
 # The Windows side is checked by its own compiler; this build does not compile it.
-check clang-tidy --quiet -p build $(ls src/*.cc | grep -v _windows)
+# clang-tidy counts the warnings it skipped in headers not ours on standard error; only
+# its findings are shown.
+tidy() { clang-tidy --quiet -p build "$@" 2> >(grep -v '^[0-9]* warnings generated\.$' >&2); }
+check tidy $(ls src/*.cc | grep -v _windows)
 
 step "microbenchmark build"
 if build bench; then passed=$((passed + 1)); fi

@@ -1,4 +1,4 @@
-// In-memory streams and text helpers for the unit tests.
+// In-memory streams and text helpers for the unit tests and the fuzz target.
 #include "test_support.h"
 
 #include <iconv.h>

@@ -1,4 +1,4 @@
-// In-memory streams and Shift_JIS decoding for the unit tests.
+// In-memory streams and Shift_JIS decoding for the unit tests and the fuzz target.
 #ifndef FARO_TEST_SUPPORT_H_
 #define FARO_TEST_SUPPORT_H_
 
