@@ -56,8 +56,8 @@ def main() -> int:
     if not Path("/usr/bin/time").exists():
         print("bench: GNU time is missing (apt-get install time)", file=sys.stderr)
         return 1
-    for step in (["cmake", "--preset", "release"], ["cmake", "--build", "--preset", "release"]):
-        subprocess.run(step, cwd=SOURCE, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--workflow", "--preset", "release"], cwd=SOURCE, check=True,
+                   stdout=subprocess.DEVNULL)
     work = Path(tempfile.mkdtemp(prefix="faro-bench-"))
     try:
         return run_cases(work)

@@ -10,28 +10,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 fuzz_seconds=${FARO_FUZZ_SECONDS:-60}
-jobs=$(nproc)
 
 step() { printf '\n=== %s\n' "$*"; }
 
 passed=0
 failed=0
 skipped=0
-# Runs ctest with the given preset and adds its counts, read from its JUnit report, to the
-# totals; a test that did not run counts as skipped, never as passed.
-run_ctest() {
-  local report counts total failures disabled skips
-  report=$(mktemp)
-  ctest --preset "$1" --output-junit "$report" || true
-  counts=$(python3 -c 'import sys, xml.etree.ElementTree as et
-suite = et.parse(sys.argv[1]).getroot()
-print(*(suite.get(key) for key in ("tests", "failures", "disabled", "skipped")))' "$report" 2>/dev/null || true)
-  rm -f "$report"
-  if [ -z "$counts" ]; then
-    echo "FAILED: ctest --preset $1 wrote no report" >&2
-    failed=$((failed + 1))
-    return
-  fi
+# Adds the counts of the JUnit report REPORT to the totals; a test that did not run counts
+# as skipped, never as passed. Returns 1 if there is no report.
+add_counts() {
+  local counts total failures disabled skips
+  counts=$(python3 scripts/junit_counts.py "$1" 2>/dev/null || true)
+  [ -n "$counts" ] || return 1
   read -r total failures disabled skips <<<"$counts"
   skips=$((skips + disabled))
   passed=$((passed + total - failures - skips))
@@ -42,14 +32,20 @@ print(*(suite.get(key) for key in ("tests", "failures", "disabled", "skipped")))
 check() {
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $*" >&2; fi
 }
-# Configures and builds a preset, warnings as errors; a build that fails counts as one
-# failed test, and the suites of that build are not run, so that nothing passes on an
-# earlier build's programs.
-build() {
-  if cmake --preset "$1" -DFARO_WERROR=ON >/dev/null && cmake --build --preset "$1" -j "$jobs"; then
+# Runs the workflow preset ci-NAME: configures and builds NAME with warnings as errors and,
+# when DIR is given, runs its tests, whose JUnit report it leaves in DIR. A build that fails
+# counts as one failed test and runs no tests, so that nothing passes on an earlier build's
+# programs.
+workflow() {
+  local name=$1 dir=${2:-}
+  [ -z "$dir" ] || rm -f "$dir/junit.xml"
+  if cmake --workflow --preset "ci-$name" && [ -z "$dir" ]; then
     return 0
   fi
-  echo "FAILED: the $1 build" >&2
+  if [ -n "$dir" ] && add_counts "$dir/junit.xml"; then
+    return 0
+  fi
+  echo "FAILED: the $name build" >&2
   failed=$((failed + 1))
   return 1
 }
@@ -58,10 +54,10 @@ step "installing what is missing"
 bash scripts/setup.sh
 
 step "optimized build and tests"
-if build release; then run_ctest release; fi
+workflow release build || true
 
 step "AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
-if build asan; then run_ctest asan; fi
+workflow asan build-asan || true
 
 step "clang-format and clang-tidy"
 check clang-format --dry-run --Werror src/*.cc src/*.h tests/*.cc tests/*.h fuzz/*.cc bench/*.cc
@@ -72,17 +68,17 @@ tidy() { clang-tidy --quiet -p build "$@" 2> >(grep -v '^[0-9]* warnings generat
 check tidy $(ls src/*.cc | grep -v _windows)
 
 step "microbenchmark build"
-if build bench; then passed=$((passed + 1)); fi
+if workflow bench; then passed=$((passed + 1)); fi
 
 step "fuzzing for ${fuzz_seconds} s"
-if build fuzz; then
+if workflow fuzz; then
   mkdir -p build-fuzz/corpus
   check build-fuzz/fuzz/dialogue_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
     -artifact_prefix=build-fuzz/ build-fuzz/corpus fuzz/corpus
 fi
 
 step "Windows faro.exe under Wine"
-if build windows; then run_ctest windows; fi
+workflow windows build-windows || true
 
 step "summary"
 echo "${passed} passed, ${failed} failed, ${skipped} skipped"
