@@ -3,25 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "test_support.h"
 
 namespace faro {
 namespace {
 
 /// `text` converted by iconv from code page 932 to `charset`, every character of it.
 std::string converted(const char* charset, std::string_view text) {
-  const iconv_t cd = iconv_open(charset, "CP932");
-  std::string in(text);
-  std::string out(4 * in.size() + 4, '\0');
-  char* in_at = in.data();
-  std::size_t in_left = in.size();
-  char* out_at = out.data();
-  std::size_t out_left = out.size();
-  EXPECT_NE(iconv(cd, &in_at, &in_left, &out_at, &out_left), static_cast<std::size_t>(-1));
-  iconv_close(cd);
-  out.resize(out.size() - out_left);
-  return out;
+  const std::optional<std::string> out = testing::iconv_converted(text, charset);
+  EXPECT_TRUE(out.has_value());
+  return out.value_or("");
 }
 
 TEST(ConvertSome, RefusedCharacterGoesOutAsBothItsBytes) {

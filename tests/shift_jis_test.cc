@@ -2,13 +2,14 @@
 #include "shift_jis.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "test_support.h"
 
 namespace faro {
 namespace {
@@ -97,21 +98,9 @@ TEST(HeldLeadByte, TextCutIntoManyPiecesGoesOnInWholeCharacters) {
 /// How many characters iconv's code page 932 decodes `bytes` into, or nothing if it
 /// cannot decode all of them.
 std::optional<std::size_t> characters_in_cp932(std::string_view bytes) {
-  const iconv_t cd = iconv_open("UTF-32LE", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    ADD_FAILURE() << "iconv has no CP932";
-    return std::nullopt;
-  }
-  std::string in(bytes);
-  char out[16];
-  char* in_at = in.data();
-  std::size_t in_left = in.size();
-  char* out_at = out;
-  std::size_t out_left = sizeof out;
-  const std::size_t result = iconv(cd, &in_at, &in_left, &out_at, &out_left);
-  iconv_close(cd);
-  if (result == static_cast<std::size_t>(-1) || in_left != 0) return std::nullopt;
-  return (sizeof out - out_left) / 4;
+  const std::optional<std::string> wide = testing::iconv_converted(bytes, "UTF-32LE");
+  if (!wide) return std::nullopt;
+  return wide->size() / 4;
 }
 
 TEST(ShiftJis, LeadBytesAreThoseOfCodePage932) {

@@ -1,7 +1,11 @@
 // In-memory streams and text helpers for the unit tests and the fuzz target.
 #include "test_support.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,21 +58,45 @@ void within_deadline(const char* what, const std::function<void()>& work,
   done.get();
 }
 
+#ifdef _WIN32
 std::string from_cp932(std::string_view text) {
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP932 in iconv");
+  // Windows's own code page 932 table, through UTF-16.
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  std::wstring wide(text.size(), L'\0');
+  const int units =
+      ::MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), size);
+  if (units <= 0) throw std::runtime_error("not CP932 text");
+  std::string out(3 * static_cast<std::size_t>(units), '\0');
+  const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, out.data(),
+                                          static_cast<int>(out.size()), nullptr, nullptr);
+  out.resize(static_cast<std::size_t>(bytes));
+  return out;
+}
+#else
+std::optional<std::string> iconv_converted(std::string_view text, const char* to,
+                                           const char* from) {
+  const iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv lacks a charset");
   std::string in(text);
-  std::string out(in.size() * 3 + 1, '\0');
+  std::string out(in.size() * 4 + 4, '\0');
   char* in_at = in.data();
   std::size_t in_left = in.size();
   char* out_at = out.data();
   std::size_t out_left = out.size();
   const std::size_t result = iconv(cd, &in_at, &in_left, &out_at, &out_left);
   iconv_close(cd);
-  if (result == static_cast<std::size_t>(-1)) throw std::runtime_error("not CP932 text");
+  if (result == static_cast<std::size_t>(-1) || in_left != 0) return std::nullopt;
   out.resize(out.size() - out_left);
   return out;
 }
+
+std::string from_cp932(std::string_view text) {
+  const std::optional<std::string> out = iconv_converted(text, "UTF-8", "CP932");
+  if (!out) throw std::runtime_error("not CP932 text");
+  return *out;
+}
+#endif
 
 std::string with_crlf(std::string_view text) {
   std::string wire;

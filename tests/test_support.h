@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,8 +73,16 @@ class MemorySource : public ByteSource, public Keyboard {
 void within_deadline(const char* what, const std::function<void()>& work,
                      std::chrono::seconds limit = std::chrono::seconds(30));
 
-/// Decodes Shift_JIS (code page 932) text to UTF-8 with iconv; CR LF stays as it is.
+/// Decodes Shift_JIS (code page 932) text to UTF-8, with iconv or on Windows with the
+/// system's own table; CR LF stays as it is.
 std::string from_cp932(std::string_view text);
+
+#ifndef _WIN32
+/// `text` converted by iconv from `from` to `to`, every byte of it, or nothing when iconv
+/// refuses any of it.
+std::optional<std::string> iconv_converted(std::string_view text, const char* to,
+                                           const char* from = "CP932");
+#endif
 
 /// `text` as a text stream writes it: each "\n" as CR LF.
 std::string with_crlf(std::string_view text);
