@@ -10,7 +10,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ python3
   clang clang-tidy clang-format libclang-rt-14-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev googletest libbenchmark-dev
   time file tmux luit locales groff-base man-db dpkg-dev lintian
   g++-mingw-w64-i686 wine wine32:i386
 )
