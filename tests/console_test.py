@@ -12,7 +12,6 @@ dies at once under a console, and only Debian's luit package gives one that work
 
 import os
 import pty
-import select
 import shlex
 import shutil
 import subprocess
@@ -22,6 +21,8 @@ import termios
 import time
 import unittest
 from pathlib import Path
+
+from test_support import read_until, run_tests
 
 PROGRAM = ""
 # The Windows helper that runs a command with the console's echo of typed input off.
@@ -261,28 +262,21 @@ def luit_fault() -> str:
                                 close_fds=True, env=UTF8)
     finally:
         os.close(follower)
-    seen = b""
-    deadline = time.monotonic() + 10
     try:
-        while b"luit-works" not in seen and time.monotonic() < deadline:
-            ready, _, _ = select.select([leader], [], [], 0.1)
-            if ready:
-                try:
-                    chunk = os.read(leader, 4096)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                seen += chunk
-        status = proc.wait(timeout=max(0.1, deadline - time.monotonic()))
+        read_until(leader, b"luit-works", 10)
+        status = proc.wait(timeout=10)
+    except AssertionError as fault:
+        proc.kill()
+        proc.wait()
+        return f"{shutil.which('luit')} does not work: {fault}"
     except subprocess.TimeoutExpired:
         proc.kill()
         proc.wait()
         return "luit did not end"
     finally:
         os.close(leader)
-    if status != 0 or b"luit-works" not in seen:
-        return f"{shutil.which('luit')} does not work (exit status {status}, wrote {seen!r})"
+    if status != 0:
+        return f"{shutil.which('luit')} does not work (exit status {status})"
     return ""
 
 
@@ -305,5 +299,4 @@ if __name__ == "__main__":
         print(f"set-up fault: {fault}. Debian's packages give working ones; install them "
               "with: bash scripts/setup.sh", file=sys.stderr)
         sys.exit(1)
-    tests = unittest.defaultTestLoader.loadTestsFromTestCase(suite)
-    sys.exit(0 if unittest.TextTestRunner(verbosity=2).run(tests).wasSuccessful() else 1)
+    sys.exit(run_tests([suite]))

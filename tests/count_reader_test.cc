@@ -19,14 +19,7 @@ struct Reader {
   explicit Reader(std::vector<std::string> chunks) : source(std::move(chunks)) {}
 
   /// What is left of the input: every byte that text input still yields.
-  std::string rest() {
-    std::string left;
-    for (int byte = in.peek(); byte != TextInput::kEnd; byte = in.peek()) {
-      left += static_cast<char>(byte);
-      in.next();
-    }
-    return left;
-  }
+  std::string rest() { return testing::read_all(in); }
 
   MemorySink sink;
   TextOutput out{sink, Buffering::kBlocks};

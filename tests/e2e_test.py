@@ -20,10 +20,8 @@ import functools
 import os
 import pty
 import resource
-import select
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
@@ -32,32 +30,14 @@ import time
 import unittest
 from pathlib import Path
 
+from test_support import (BEFORE, CARDS, EIGHT, EIGHT_ONCE, HANG_LIMIT, NOT_A_NUMBER,
+                          READ_ERROR, SCREEN_LIMIT, SHUFFLES, WRITE_ERROR, cpu_seconds, cycle,
+                          drain, make_locale, non_blocking, on_console, read_more, read_until,
+                          run_tests, sjis, transcript, wait_for_size, wait_for_state,
+                          wait_for_waiting)
+
 FIXTURES = Path(__file__).resolve().parent / "fixtures"
 COMMAND: list[str] = []
-# A run that has not ended by then is taken to hang.
-HANG_LIMIT = 60
-# A screen that has not shown what is awaited by then never will.
-SCREEN_LIMIT = 10
-
-
-def on_console(text: str, encoding: str) -> bytes:
-    """What a console receives for faro's `text`: CR LF line ends, in `encoding`."""
-    return text.replace("\n", "\r\n").encode(encoding)
-
-
-def sjis(text: str) -> bytes:
-    """The bytes faro writes for `text`: Shift_JIS with CR LF line ends."""
-    return on_console(text, "cp932")
-
-
-CARDS = "カードの枚数は？"
-SHUFFLES = "シャッフルの回数は？"
-BEFORE = "シャッフル前\n"
-WRITE_ERROR = "標準出力に書き込めません。\n"
-READ_ERROR = "標準入力を読み込めません。\n"
-NOT_A_NUMBER = "数を半角数字で入力してください。\n"
-EIGHT = "   1   2   3   4   5   6   7   8\n"
-EIGHT_ONCE = "   1   5   2   6   3   7   4   8\n"
 
 
 def emulated() -> bool:
@@ -214,66 +194,80 @@ def open_console() -> tuple[int, int]:
     return leader, follower
 
 
-def read_until(fd: int, expected: bytes, limit: float = HANG_LIMIT) -> bytes:
-    """Reads from `fd` until `expected` has arrived, and returns all that arrived."""
-    seen = b""
-    deadline = time.monotonic() + limit
-    while expected not in seen:
-        # The deadline holds even while output keeps arriving that is not the one awaited.
-        left = deadline - time.monotonic()
-        ready, _, _ = select.select([fd], [], [], max(0.0, left))
-        if not ready or left <= 0:
-            raise AssertionError(f"waited for {expected!r}, got {seen[-2000:]!r}")
-        try:
-            chunk = os.read(fd, 65536)
-        except OSError:
-            chunk = b""
-        if not chunk:
-            raise AssertionError(f"the console closed before {expected!r}; got {seen!r}")
-        seen += chunk
-    return seen
+# The locales a console is tried in: the locale, what the console receives faro's text in,
+# and what the locale is made from for a test when the system may lack it.
+LOCALES = [
+    # UTF-8: the text is converted.
+    ("C.UTF-8", "utf-8", None),
+    # The C locale's ASCII cannot show the text: the bytes stay as they are.
+    ("C", "cp932", None),
+    # EUC-JP holds every character of the texts: converted.
+    ("ja_JP.EUC-JP", "euc_jp", ("ja_JP", "EUC-JP")),
+    # Shift_JIS is faro's own: as it stands.
+    ("ja_JP.SHIFT_JIS", "cp932", ("ja_JP", "SHIFT_JIS")),
+    # A character set without Japanese: as it stands.
+    ("en_US.ISO-8859-1", "cp932", ("en_US", "ISO-8859-1")),
+    # Some of faro's kanji but not all (no 数, 囲 or 読): converting would garble the
+    # texts, so the bytes stay as they are.
+    ("zh_HK.BIG5-HKSCS", "cp932", ("zh_HK", "BIG5-HKSCS")),
+]
+
+
+def locale_folder(test_case: type) -> str:
+    """Makes, once for `test_case`, every locale of LOCALES that is made for the tests, in
+    a folder of their own that the class removes at its end; returns that folder."""
+    scratch = tempfile.TemporaryDirectory(prefix="faro-locale-")
+    test_case.addClassCleanup(scratch.cleanup)
+    for locale, _, made_from in LOCALES:
+        if made_from:
+            make_locale(scratch.name, locale, *made_from)
+    return scratch.name
 
 
 class Console(unittest.TestCase):
-    """faro on a console in a UTF-8 locale: its text comes out as UTF-8."""
+    """faro on a console that does not echo, in each locale of LOCALES: every check runs
+    once in each, on a faro of its own."""
 
-    LOCALE = "C.UTF-8"
-    ENCODING = "utf-8"
-    # A locale the system may lack, made for the test with localedef: (source, charmap).
-    MADE_FROM = None
+    CHECKS = ["prompts_are_on_screen_before_any_input", "listings_arrive_while_the_shuffles_run",
+              "refused_answer_and_end_of_input", "stop_and_resume_asks_again",
+              "end_of_input_after_a_line_not_echoed_closes_the_prompt_line"]
 
     @classmethod
     def setUpClass(cls):
-        cls.env = dict(os.environ, LC_ALL=cls.LOCALE)
-        if cls.MADE_FROM:
-            scratch = tempfile.TemporaryDirectory(prefix="faro-locale-")
-            cls.addClassCleanup(scratch.cleanup)
-            source, charmap = cls.MADE_FROM
-            subprocess.run(["localedef", "--no-warnings=ascii", "-i", source, "-f", charmap,
-                            os.path.join(scratch.name, cls.LOCALE)], check=True,
-                           timeout=HANG_LIMIT)
-            cls.env["LOCPATH"] = scratch.name
+        cls.locpath = locale_folder(cls)
 
-    def setUp(self):
+    def test_every_check_in_every_locale(self):
+        for locale, encoding, _ in LOCALES:
+            for check in self.CHECKS:
+                with self.subTest(locale=locale, check=check):
+                    self.start(locale, encoding)
+                    try:
+                        getattr(self, check)()
+                    finally:
+                        self.stop()
+
+    def start(self, locale: str, encoding: str):
+        self.encoding = encoding
         self.leader, follower = open_console()
         self.proc = subprocess.Popen(COMMAND, stdin=follower, stdout=follower,
-                                     stderr=follower, close_fds=True, env=self.env)
+                                     stderr=follower, close_fds=True,
+                                     env=dict(os.environ, LC_ALL=locale, LOCPATH=self.locpath))
         os.close(follower)
 
-    def tearDown(self):
+    def stop(self):
         if self.proc.poll() is None:
             self.proc.kill()
-        self.proc.wait()
+        self.proc.wait(timeout=HANG_LIMIT)
         os.close(self.leader)
 
     def text(self, text: str) -> bytes:
         """What the console receives for `text`: CR LF line ends, in its character set."""
-        return on_console(text, self.ENCODING)
+        return on_console(text, self.encoding)
 
     def type(self, text: str):
-        os.write(self.leader, text.encode(self.ENCODING))
+        os.write(self.leader, text.encode(self.encoding))
 
-    def test_prompts_are_on_screen_before_any_input(self):
+    def prompts_are_on_screen_before_any_input(self):
         self.assertEqual(read_until(self.leader, self.text(CARDS)), self.text(CARDS))
         self.type("8\n")
         self.assertEqual(read_until(self.leader, self.text(SHUFFLES)), self.text(SHUFFLES))
@@ -281,7 +275,7 @@ class Console(unittest.TestCase):
         screen = read_until(self.leader, self.text(CARDS))
         self.assertEqual(screen, self.text(cycle(8, 1).removeprefix(CARDS + SHUFFLES) + CARDS))
 
-    def test_listings_arrive_while_the_shuffles_run(self):
+    def listings_arrive_while_the_shuffles_run(self):
         read_until(self.leader, self.text(CARDS))
         self.type("10 2147483647\n")
         screen = read_until(self.leader, self.text("3回目\n"))
@@ -290,7 +284,7 @@ class Console(unittest.TestCase):
                       screen)
         self.assertIsNone(self.proc.poll())
 
-    def test_refused_answer_and_end_of_input(self):
+    def refused_answer_and_end_of_input(self):
         read_until(self.leader, self.text(CARDS))
         self.type("８\n")
         screen = read_until(self.leader, self.text(CARDS))
@@ -302,7 +296,7 @@ class Console(unittest.TestCase):
         self.assertEqual(read_until(self.leader, b"\r\n"), b"\r\n")
         self.assertEqual(self.proc.wait(timeout=HANG_LIMIT), 0)
 
-    def test_stop_and_resume_asks_again(self):
+    def stop_and_resume_asks_again(self):
         # Stopped at the prompt and resumed, as Ctrl-Z and fg do: the shell has moved the
         # cursor to a fresh line, where faro asks again. The end of input then closes
         # that line, once.
@@ -317,53 +311,13 @@ class Console(unittest.TestCase):
         self.assertEqual(self.proc.wait(timeout=HANG_LIMIT), 0)
         self.assertEqual(drain(self.leader), b"\r\n")
 
-    def test_end_of_input_after_a_line_not_echoed_closes_the_prompt_line(self):
+    def end_of_input_after_a_line_not_echoed_closes_the_prompt_line(self):
         read_until(self.leader, self.text(CARDS))
         self.type("\n")
         os.write(self.leader, bytes([termios.tcgetattr(self.leader)[6][termios.VEOF][0]]))
         self.assertEqual(self.proc.wait(timeout=HANG_LIMIT), 0)
         # Unechoed, the line feed typed did not move the cursor off the prompt's line.
         self.assertEqual(drain(self.leader), b"\r\n")
-
-
-class ConsoleInTheCLocale(Console):
-    """faro on a console in the C locale: its text comes out as the Shift_JIS bytes."""
-
-    LOCALE = "C"
-    ENCODING = "cp932"
-
-
-class ConsoleInEucJp(Console):
-    """Another character set that holds Japanese: the text is converted to it."""
-
-    LOCALE = "ja_JP.EUC-JP"
-    ENCODING = "euc_jp"
-    MADE_FROM = ("ja_JP", "EUC-JP")
-
-
-class ConsoleInShiftJis(Console):
-    """A Shift_JIS console gets the bytes as they are."""
-
-    LOCALE = "ja_JP.SJIS"
-    ENCODING = "cp932"
-    MADE_FROM = ("ja_JP", "SHIFT_JIS")
-
-
-class ConsoleInLatin1(Console):
-    """A character set without Japanese cannot show the text: the bytes stay as they are."""
-
-    LOCALE = "en_US.ISO-8859-1"
-    ENCODING = "cp932"
-    MADE_FROM = ("en_US", "ISO-8859-1")
-
-
-class ConsoleInBig5Hkscs(Console):
-    """A character set with some of faro's kanji but not all (Big5-HKSCS has no 数, 囲
-    or 読): converting would garble the texts, so the bytes stay as they are."""
-
-    LOCALE = "zh_HK.BIG5-HKSCS"
-    ENCODING = "cp932"
-    MADE_FROM = ("zh_HK", "BIG5-HKSCS")
 
 
 # The end-of-input key typed at a console, in the inputs of the screen table below.
@@ -377,9 +331,9 @@ class ConsoleScreen(unittest.TestCase):
     with the last prompt's line, closed by exactly one line end, and every complaint starts
     at the start of a line."""
 
-    # locale, what the console receives faro's text in, and how to make the locale
-    LOCALES = [("C.UTF-8", "utf-8", None), ("C", "cp932", None),
-               ("zh_HK.BIG5-HKSCS", "cp932", ("zh_HK", "BIG5-HKSCS"))]
+    # Three of the locales: text converted, as it stands, and as it stands for want of
+    # characters.
+    LOCALES = [row for row in LOCALES if row[0] in ("C.UTF-8", "C", "zh_HK.BIG5-HKSCS")]
     # Each input is a list of steps: once the screen shows the step's text (nothing for
     # the first step), the step's keys are typed. EOF_KEY ends a pipe's input.
     INPUTS = [
@@ -394,15 +348,7 @@ class ConsoleScreen(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        scratch = tempfile.TemporaryDirectory(prefix="faro-locale-")
-        cls.addClassCleanup(scratch.cleanup)
-        cls.locpath = scratch.name
-        for locale, _, made_from in cls.LOCALES:
-            if made_from:
-                source, charmap = made_from
-                subprocess.run(["localedef", "--no-warnings=ascii", "-i", source, "-f",
-                                charmap, os.path.join(cls.locpath, locale)], check=True,
-                               timeout=HANG_LIMIT)
+        cls.locpath = locale_folder(cls)
 
     def test_screens(self):
         for locale, encoding, _ in self.LOCALES:
@@ -461,67 +407,12 @@ class ConsoleScreen(unittest.TestCase):
         return drain(leader), status
 
 
-def out_shuffled(deck: list[int]) -> list[int]:
-    """The perfect out-shuffle of `deck`: its top half, the larger one for an odd count,
-    takes the even places."""
-    top = (len(deck) + 1) // 2
-    shuffled = [0] * len(deck)
-    shuffled[0::2] = deck[:top]
-    shuffled[1::2] = deck[top:]
-    return shuffled
-
-
-def cycle(cards: int, shuffles: int) -> str:
-    """The text of one cycle with the answers `cards` and `shuffles`: both prompts, the
-    starting order under its heading and each shuffle under its own."""
-    deck = list(range(1, cards + 1))
-    text = CARDS + SHUFFLES + BEFORE + "".join(f"{card:4d}" for card in deck) + "\n"
-    for number in range(1, shuffles + 1):
-        deck = out_shuffled(deck)
-        text += f"{number}回目\n" + "".join(f"{card:4d}" for card in deck) + "\n"
-    return text
-
-
-def transcript(cards: int, shuffles: int) -> bytes:
-    """All that faro writes for the answers `cards` and `shuffles` and then the end of input."""
-    return sjis(cycle(cards, shuffles) + CARDS)
-
-
-def drain(fd: int, limit: float = HANG_LIMIT) -> bytes:
-    """Reads `fd` until its writers have all gone, within `limit` seconds."""
-    seen = b""
-    deadline = time.monotonic() + limit
-    while True:
-        left = deadline - time.monotonic()
-        ready, _, _ = select.select([fd], [], [], max(0.0, left))
-        if left <= 0 or not ready:
-            raise AssertionError(f"output did not end; got {len(seen)} bytes")
-        try:
-            chunk = os.read(fd, 1 << 20)
-        except BlockingIOError:
-            continue
-        except OSError:
-            return seen
-        if not chunk:
-            return seen
-        seen += chunk
-
-
-def non_blocking(fd: int) -> int:
-    fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) | os.O_NONBLOCK)
-    return fd
-
-
 # How long a late writer or a stalled reader keeps faro waiting.
 STALL = 0.5
 # How long faro is left waiting for input while its processor time is measured.
 IDLE = 1.0
 
 
-def cpu_seconds(pid: int) -> float:
-    """The processor time, user and system, that process `pid` has used so far."""
-    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 # A status and a message that stand for a failure must come within this many seconds.
 PROMPT_FAILURE_LIMIT = 10
 
@@ -1108,51 +999,8 @@ class Arrangements(unittest.TestCase):
         return leader, follower
 
 
-def read_more(fd: int, seen: bytes, expected: bytes, times: int = 1,
-              limit: float = SCREEN_LIMIT) -> bytes:
-    """Reads from `fd` after what was `seen` until all of it holds `expected` `times` times."""
-    deadline = time.monotonic() + limit
-    while seen.count(expected) < times:
-        left = deadline - time.monotonic()
-        ready, _, _ = select.select([fd], [], [], max(0.0, left))
-        chunk = os.read(fd, 65536) if ready else b""
-        if not chunk:
-            raise AssertionError(f"waited for {expected!r}, got {seen[-2000:]!r}")
-        seen += chunk
-    return seen
-
-
-def wait_for_waiting(console: int, size: int, limit: float = SCREEN_LIMIT):
-    """Waits until at least `size` bytes typed at `console` wait to be read."""
-    deadline = time.monotonic() + limit
-    while (waiting := struct.unpack("i", fcntl.ioctl(console, termios.FIONREAD,
-                                                     b"\0" * 4))[0]) < size:
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{waiting} bytes typed wait to be read, not {size}")
-        time.sleep(0.01)
-
-
-def wait_for_state(pid: int, state: str, limit: float = SCREEN_LIMIT):
-    """Waits until process `pid` is in `state`, as /proc shows it (T: stopped)."""
-    deadline = time.monotonic() + limit
-    while (now := Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]) != state:
-        if time.monotonic() > deadline:
-            raise AssertionError(f"process {pid} is in state {now}, not {state}")
-        time.sleep(0.01)
-
-
-def wait_for_size(path: Path, size: int, limit: float = SCREEN_LIMIT):
-    """Waits until the file at `path` holds at least `size` bytes."""
-    deadline = time.monotonic() + limit
-    while path.stat().st_size < size:
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{path} holds {path.stat().st_size} bytes, not {size}")
-        time.sleep(0.01)
-
-
 SUITES = {"transcripts": [Transcripts], "faults": [Faults],
-          "console": [Console, ConsoleInTheCLocale, ConsoleInEucJp, ConsoleInShiftJis,
-                      ConsoleInLatin1, ConsoleInBig5Hkscs, ConsoleScreen, Arrangements],
+          "console": [Console, ConsoleScreen, Arrangements],
           "streams": [Streams], "cmd": [CommandPrompt], "zero_write": [ZeroWrite],
           "slow": [Slow]}
 
@@ -1172,10 +1020,7 @@ def main() -> int:
         return 2
     COMMAND.extend(args[1:])
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-    tests = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(case)
-                               for case in SUITES[suite])
-    result = unittest.TextTestRunner(verbosity=2).run(tests)
-    return 0 if result.wasSuccessful() else 1
+    return run_tests(SUITES[suite])
 
 
 if __name__ == "__main__":

@@ -18,6 +18,8 @@ import unittest
 import zipfile
 from pathlib import Path
 
+from test_support import run_tests
+
 SOURCE = Path(__file__).resolve().parent.parent
 FIXTURES = SOURCE / "tests" / "fixtures"
 DOC = SOURCE / "doc"
@@ -176,6 +178,4 @@ if __name__ == "__main__":
         print(__doc__, file=sys.stderr)
         sys.exit(2)
     BUILD = Path(sys.argv[2]).resolve()
-    suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(case)
-                               for case in SUITES[sys.argv[1]])
-    sys.exit(0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1)
+    sys.exit(run_tests(SUITES[sys.argv[1]]))

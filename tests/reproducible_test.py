@@ -17,6 +17,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
+from test_support import run_tests
+
 SOURCE = Path(__file__).resolve().parent.parent
 # Each clone, build or package step ends within this many seconds.
 LIMIT = 600
@@ -88,4 +90,4 @@ if __name__ == "__main__":
                       timeout=LIMIT).returncode != 0:
         print(f"set-up fault: {SOURCE} is not a git checkout to clone", file=sys.stderr)
         sys.exit(1)
-    sys.exit(0 if unittest.main(exit=False, verbosity=2).result.wasSuccessful() else 1)
+    sys.exit(run_tests([Reproducible]))

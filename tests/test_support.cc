@@ -98,6 +98,19 @@ std::string from_cp932(std::string_view text) {
 }
 #endif
 
+std::string read_all(TextInput& in) {
+  std::string bytes;
+  for (int byte = in.peek(); byte != TextInput::kEnd; byte = in.peek()) {
+    bytes += static_cast<char>(byte);
+    in.next();
+    if (bytes.size() > (std::size_t{1} << 20)) {
+      std::fprintf(stderr, "read_all: the input does not end\n");
+      std::abort();
+    }
+  }
+  return bytes;
+}
+
 std::string with_crlf(std::string_view text) {
   std::string wire;
   for (const char c : text) {

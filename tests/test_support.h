@@ -73,6 +73,10 @@ class MemorySource : public ByteSource, public Keyboard {
 void within_deadline(const char* what, const std::function<void()>& work,
                      std::chrono::seconds limit = std::chrono::seconds(30));
 
+/// Reads all that `in` still yields. A stream that has not ended after a megabyte never
+/// will: that is reported and aborts the test program, as within_deadline() does.
+std::string read_all(TextInput& in);
+
 /// Decodes Shift_JIS (code page 932) text to UTF-8, with iconv or on Windows with the
 /// system's own table; CR LF stays as it is.
 std::string from_cp932(std::string_view text);

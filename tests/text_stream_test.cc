@@ -146,19 +146,7 @@ TEST(TextOutput, FailedWriteIsReportedAndNotRetried) {
   EXPECT_EQ(sink.bytes, "");
 }
 
-/// Reads all that `in` yields; a stream that never ends fails after a megabyte.
-std::string read_all(TextInput& in) {
-  std::string bytes;
-  for (int byte = in.peek(); byte != TextInput::kEnd; byte = in.peek()) {
-    bytes += static_cast<char>(byte);
-    in.next();
-    if (bytes.size() > (1U << 20)) {
-      ADD_FAILURE() << "the input does not end";
-      break;
-    }
-  }
-  return bytes;
-}
+using testing::read_all;
 
 TEST(TextInput, DropsCarriageReturnsAndStopsAtCtrlZ) {
   const struct {

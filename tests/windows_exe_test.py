@@ -9,6 +9,8 @@ import subprocess
 import sys
 import unittest
 
+from test_support import run_tests
+
 OBJDUMP = ""
 EXE = ""
 # DLLs that every Windows has.
@@ -35,4 +37,4 @@ if __name__ == "__main__":
         sys.exit(2)
     EXE = sys.argv.pop()
     OBJDUMP = sys.argv.pop()
-    unittest.main(verbosity=2)
+    sys.exit(run_tests([WindowsExecutable]))

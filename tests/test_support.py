@@ -1,0 +1,172 @@
+"""What faro's Python suites share: its texts as a person reads them, the transcripts they
+make, waits with deadlines on descriptors, files and processes, locales made for a test, and
+the runner that each script's main calls."""
+
+import fcntl
+import os
+import select
+import struct
+import subprocess
+import termios
+import time
+import unittest
+from pathlib import Path
+
+# A run that has not ended by then is taken to hang.
+HANG_LIMIT = 60
+# A screen that has not shown what is awaited by then never will.
+SCREEN_LIMIT = 10
+
+# faro's texts as a person reads them.
+CARDS = "カードの枚数は？"
+SHUFFLES = "シャッフルの回数は？"
+BEFORE = "シャッフル前\n"
+WRITE_ERROR = "標準出力に書き込めません。\n"
+READ_ERROR = "標準入力を読み込めません。\n"
+NOT_A_NUMBER = "数を半角数字で入力してください。\n"
+EIGHT = "   1   2   3   4   5   6   7   8\n"
+EIGHT_ONCE = "   1   5   2   6   3   7   4   8\n"
+
+
+def on_console(text: str, encoding: str) -> bytes:
+    """What a console receives for faro's `text`: CR LF line ends, in `encoding`."""
+    return text.replace("\n", "\r\n").encode(encoding)
+
+
+def sjis(text: str) -> bytes:
+    """The bytes faro writes for `text`: Shift_JIS with CR LF line ends."""
+    return on_console(text, "cp932")
+
+
+def out_shuffled(deck: list[int]) -> list[int]:
+    """The perfect out-shuffle of `deck`: its top half, the larger one for an odd count,
+    takes the even places."""
+    top = (len(deck) + 1) // 2
+    shuffled = [0] * len(deck)
+    shuffled[0::2] = deck[:top]
+    shuffled[1::2] = deck[top:]
+    return shuffled
+
+
+def cycle(cards: int, shuffles: int) -> str:
+    """The text of one cycle with the answers `cards` and `shuffles`: both prompts, the
+    starting order under its heading and each shuffle under its own."""
+    deck = list(range(1, cards + 1))
+    text = CARDS + SHUFFLES + BEFORE + "".join(f"{card:4d}" for card in deck) + "\n"
+    for number in range(1, shuffles + 1):
+        deck = out_shuffled(deck)
+        text += f"{number}回目\n" + "".join(f"{card:4d}" for card in deck) + "\n"
+    return text
+
+
+def transcript(cards: int, shuffles: int) -> bytes:
+    """All that faro writes for the answers `cards` and `shuffles` and then the end of input."""
+    return sjis(cycle(cards, shuffles) + CARDS)
+
+
+def read_until(fd: int, expected: bytes, limit: float = HANG_LIMIT) -> bytes:
+    """Reads from `fd` until `expected` has arrived, and returns all that arrived."""
+    seen = b""
+    deadline = time.monotonic() + limit
+    while expected not in seen:
+        # The deadline holds even while output keeps arriving that is not the one awaited.
+        left = deadline - time.monotonic()
+        ready, _, _ = select.select([fd], [], [], max(0.0, left))
+        if not ready or left <= 0:
+            raise AssertionError(f"waited for {expected!r}, got {seen[-2000:]!r}")
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            chunk = b""
+        if not chunk:
+            raise AssertionError(f"the console closed before {expected!r}; got {seen!r}")
+        seen += chunk
+    return seen
+
+
+def read_more(fd: int, seen: bytes, expected: bytes, times: int = 1,
+              limit: float = SCREEN_LIMIT) -> bytes:
+    """Reads from `fd` after what was `seen` until all of it holds `expected` `times` times."""
+    deadline = time.monotonic() + limit
+    while seen.count(expected) < times:
+        left = deadline - time.monotonic()
+        ready, _, _ = select.select([fd], [], [], max(0.0, left))
+        chunk = os.read(fd, 65536) if ready else b""
+        if not chunk:
+            raise AssertionError(f"waited for {expected!r}, got {seen[-2000:]!r}")
+        seen += chunk
+    return seen
+
+
+def drain(fd: int, limit: float = HANG_LIMIT) -> bytes:
+    """Reads `fd` until its writers have all gone, within `limit` seconds."""
+    seen = b""
+    deadline = time.monotonic() + limit
+    while True:
+        left = deadline - time.monotonic()
+        ready, _, _ = select.select([fd], [], [], max(0.0, left))
+        if left <= 0 or not ready:
+            raise AssertionError(f"output did not end; got {len(seen)} bytes")
+        try:
+            chunk = os.read(fd, 1 << 20)
+        except BlockingIOError:
+            continue
+        except OSError:
+            return seen
+        if not chunk:
+            return seen
+        seen += chunk
+
+
+def non_blocking(fd: int) -> int:
+    fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) | os.O_NONBLOCK)
+    return fd
+
+
+def cpu_seconds(pid: int) -> float:
+    """The processor time, user and system, that process `pid` has used so far."""
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def wait_for_waiting(console: int, size: int, limit: float = SCREEN_LIMIT):
+    """Waits until at least `size` bytes typed at `console` wait to be read."""
+    deadline = time.monotonic() + limit
+    while (waiting := struct.unpack("i", fcntl.ioctl(console, termios.FIONREAD,
+                                                     b"\0" * 4))[0]) < size:
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{waiting} bytes typed wait to be read, not {size}")
+        time.sleep(0.01)
+
+
+def wait_for_state(pid: int, state: str, limit: float = SCREEN_LIMIT):
+    """Waits until process `pid` is in `state`, as /proc shows it (T: stopped)."""
+    deadline = time.monotonic() + limit
+    while (now := Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]) != state:
+        if time.monotonic() > deadline:
+            raise AssertionError(f"process {pid} is in state {now}, not {state}")
+        time.sleep(0.01)
+
+
+def wait_for_size(path: Path, size: int, limit: float = SCREEN_LIMIT):
+    """Waits until the file at `path` holds at least `size` bytes."""
+    deadline = time.monotonic() + limit
+    while path.stat().st_size < size:
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{path} holds {path.stat().st_size} bytes, not {size}")
+        time.sleep(0.01)
+
+
+def make_locale(folder: str, name: str, source: str, charmap: str):
+    """Makes the locale `name` in `folder`, for LOCPATH, from the locale `source` and the
+    character map `charmap`, for a test that needs a locale the system may lack."""
+    subprocess.run(["localedef", "--no-warnings=ascii", "-i", source, "-f", charmap,
+                    os.path.join(folder, name)], check=True, timeout=HANG_LIMIT)
+
+
+def run_tests(cases) -> int:
+    """Runs every test of the test case classes `cases`; returns the exit status, 0 when all
+    passed."""
+    suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(case)
+                               for case in cases)
+    return 0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1
