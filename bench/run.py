@@ -28,9 +28,10 @@ MEMORY_LIMIT_KIB = 4 * 1024
 # name, standard input, where the output goes, largest ratio to the floor
 CASES = [
     ("1000 cards, 100000 shuffles, to /dev/null", "1000 100000", "null", 0.75),
-    ("1000 cards, 100000 shuffles, to a file", "1000 100000", "file", 0.75),
     ("52 cards, 1000000 shuffles, to /dev/null", "52 1000000", "null", 1.2),
-    ("52 cards, 1000000 shuffles, to a file", "52 1000000", "file", 1.2),
+    # Into a file or a pipe, the system's copy of the bytes costs both commands alike.
+    ("1000 cards, 100000 shuffles, to a file", "1000 100000", "file", 1.05),
+    ("52 cards, 1000000 shuffles, to a file", "52 1000000", "file", 1.05),
     ("1000 cards, 100000 shuffles, into a pipe", "1000 100000", "pipe", 1.05),
     # Headings alone, as in the longest run there is.
     ("0 cards, 30000000 shuffles, to /dev/null", "0 30000000", "null", 5.0),
