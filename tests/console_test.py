@@ -188,26 +188,28 @@ class WineConsole(ConsoleCase):
         tmux.type("C-z", "Enter")
         tmux.wait_for(screen[:-1] + ["カードの枚数は？^Z", "[exit 0]"])
 
+    def run_batch(self, line: bytes) -> Tmux:
+        """Runs a batch file of `line` and then @echo END by Wine's cmd on the console, in a
+        scratch folder with faro.exe beside it."""
+        scratch = tempfile.TemporaryDirectory(prefix="faro-batch-")
+        self.addCleanup(scratch.cleanup)
+        folder = Path(scratch.name)
+        shutil.copy(PROGRAM, folder / "faro.exe")
+        (folder / "run.bat").write_bytes(line + b"\r\n@echo END\r\n")
+        return self.start(f"cd {shlex.quote(scratch.name)} && wine cmd /c run.bat", self.env)
+
     def test_prompt_line_is_closed_when_stdin_is_a_pipe(self):
         # A pipe echoes nothing: the prompt's line is still open when the input ends, and
         # faro closes it before the batch file goes on.
-        with tempfile.TemporaryDirectory() as scratch:
-            folder = Path(scratch)
-            shutil.copy(PROGRAM, folder / "faro.exe")
-            (folder / "run.bat").write_bytes(b"@echo. | faro.exe\r\n@echo END\r\n")
-            tmux = self.start(f"cd {shlex.quote(scratch)} && wine cmd /c run.bat", self.env)
-            tmux.wait_for(["カードの枚数は？", "END", "[exit 0]"])
+        tmux = self.run_batch(b"@echo. | faro.exe")
+        tmux.wait_for(["カードの枚数は？", "END", "[exit 0]"])
 
     def test_complaint_after_piped_input_starts_a_line(self):
         # The pipe echoes nothing, so the cursor is still on the prompt's line when the
         # complaint comes: it goes on a line of its own.
-        with tempfile.TemporaryDirectory() as scratch:
-            folder = Path(scratch)
-            shutil.copy(PROGRAM, folder / "faro.exe")
-            (folder / "run.bat").write_bytes(b"@echo abc| faro.exe\r\n@echo END\r\n")
-            tmux = self.start(f"cd {shlex.quote(scratch)} && wine cmd /c run.bat", self.env)
-            tmux.wait_for(["カードの枚数は？", "数を半角数字で入力してください。", "カードの枚数は？",
-                           "END", "[exit 0]"])
+        tmux = self.run_batch(b"@echo abc| faro.exe")
+        tmux.wait_for(["カードの枚数は？", "数を半角数字で入力してください。", "カードの枚数は？",
+                       "END", "[exit 0]"])
 
     def test_redirected_errors_leave_the_console_its_echo(self):
         # Standard error a file, standard output and input the console: the console shows
