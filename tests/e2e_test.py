@@ -182,14 +182,28 @@ class Faults(unittest.TestCase):
                 if not emulated() and os.environ.get("FARO_E2E_SANITIZED") != "1":
                     self.assertLess(peak, 8 * 1024 * 1024)
 
-def open_console() -> tuple[int, int]:
-    """A pseudo-terminal that hands over typed lines as a console does, and passes output
-    through unchanged, without echo, so what faro writes can be compared byte for byte."""
+def open_console(mode: str = "-echo") -> tuple[int, int]:
+    """A pseudo-terminal that passes output through unchanged, so what faro writes can be
+    compared byte for byte, in `mode`, settings as stty names them: it hands over typed
+    lines and echoes them unless the mode says otherwise ("-echo", "echonl", "-icanon",
+    "-echoctl"). Handing over keys as typed, Ctrl-Z is a byte like any other, which ends
+    faro's input."""
     leader, follower = pty.openpty()
     attrs = termios.tcgetattr(follower)
     attrs[1] &= ~termios.OPOST
-    attrs[3] &= ~(termios.ECHO | termios.ECHONL)
-    attrs[3] |= termios.ICANON
+    attrs[3] |= termios.ECHO | termios.ICANON | termios.ISIG | termios.ECHOCTL
+    attrs[3] &= ~termios.ECHONL
+    settings = mode.split()
+    if "-echo" in settings:
+        attrs[3] &= ~termios.ECHO
+    if "echonl" in settings:
+        attrs[3] |= termios.ECHONL
+    if "-icanon" in settings:
+        attrs[3] &= ~(termios.ICANON | termios.ISIG)
+        attrs[6][termios.VMIN] = 1
+        attrs[6][termios.VTIME] = 0
+    if "-echoctl" in settings:
+        attrs[3] &= ~termios.ECHOCTL
     termios.tcsetattr(follower, termios.TCSANOW, attrs)
     return leader, follower
 
@@ -372,13 +386,9 @@ class ConsoleScreen(unittest.TestCase):
     def screen(self, locale: str, encoding: str, steps, stdin: str) -> tuple[bytes, int]:
         """Runs faro on a console that echoes, fed as `stdin` says; returns all that
         reached the console and faro's exit status."""
-        leader, follower = pty.openpty()
+        leader, follower = open_console("echo")
         self.addCleanup(os.close, leader)
-        attrs = termios.tcgetattr(follower)
-        attrs[1] &= ~termios.OPOST
-        attrs[3] |= termios.ECHO | termios.ICANON
-        termios.tcsetattr(follower, termios.TCSANOW, attrs)
-        eof_key = bytes([attrs[6][termios.VEOF][0]])
+        eof_key = bytes([termios.tcgetattr(follower)[6][termios.VEOF][0]])
         keys = [typed.encode("ascii").replace(EOF_KEY.encode(), eof_key) for _, typed in steps]
         env = dict(os.environ, LC_ALL=locale, LOCPATH=self.locpath)
         if stdin == "pipe":
@@ -975,27 +985,9 @@ class Arrangements(unittest.TestCase):
         return type_keys
 
     def console(self, mode: str) -> tuple[int, int]:
-        """A pseudo-terminal in `mode`, which echoes and hands over lines unless the mode
-        says otherwise, and passes output through unchanged."""
-        leader, follower = pty.openpty()
+        """A console in `mode` that the test closes at its end."""
+        leader, follower = open_console(mode)
         self.addCleanup(os.close, leader)
-        attrs = termios.tcgetattr(follower)
-        attrs[1] &= ~termios.OPOST
-        attrs[3] |= termios.ECHO | termios.ICANON | termios.ISIG | termios.ECHOCTL
-        attrs[3] &= ~termios.ECHONL
-        settings = mode.split()
-        if "-echo" in settings:
-            attrs[3] &= ~termios.ECHO
-        if "echonl" in settings:
-            attrs[3] |= termios.ECHONL
-        if "-icanon" in settings:
-            # Keys as typed, and Ctrl-Z a byte like any other, which ends faro's input.
-            attrs[3] &= ~(termios.ICANON | termios.ISIG)
-            attrs[6][termios.VMIN] = 1
-            attrs[6][termios.VTIME] = 0
-        if "-echoctl" in settings:
-            attrs[3] &= ~termios.ECHOCTL
-        termios.tcsetattr(follower, termios.TCSANOW, attrs)
         return leader, follower
 
 
