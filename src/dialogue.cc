@@ -94,13 +94,17 @@ bool Dialogue::list_shuffles(std::int32_t card_count, std::int32_t shuffle_count
   out_.end_line(reset_deck(deck_, card_count, out_.begin_line(listing)));
 
   // `done` stays below the shuffle count, so even the largest count ends after exactly
-  // that many shuffles without overflowing. The heading's number steps up after its line
-  // is written, so the next copy of it reads digits written long before.
+  // that many shuffles without overflowing. Each shuffle's heading and listing are written
+  // into one room of the buffer. The heading's number steps up after its line is written,
+  // so the next copy of it reads digits written long before.
+  const std::size_t shuffle_size = kShuffleHeadingRoom + TextOutput::kLineEnd.size() + listing;
   DecimalCounter shuffle_number(1);
   for (std::int32_t done = 0; done < shuffle_count; ++done) {
-    write_shuffle_heading(out_, shuffle_number);
+    char* const heading = out_.begin_line(shuffle_size);
+    char* const listing_line =
+        TextOutput::next_line(write_shuffle_heading(heading, shuffle_number));
     shuffle_number.increment();
-    out_.end_line(out_shuffle(deck_, out_.begin_line(listing)));
+    out_.end_line(out_shuffle(deck_, listing_line));
     if (out_.failed()) return false;
   }
   return true;
@@ -145,10 +149,9 @@ int Dialogue::finish() {
 
 }  // namespace
 
-void write_shuffle_heading(TextOutput& out, const DecimalCounter& number) {
-  char* const end =
-      number.write(out.begin_line(DecimalCounter::kMaxDigits + kShuffleHeadingWord.size()));
-  out.end_line(end + kShuffleHeadingWord.copy(end, kShuffleHeadingWord.size()));
+char* write_shuffle_heading(char* at, const DecimalCounter& number) {
+  char* const end = number.write(at);
+  return end + kShuffleHeadingWord.copy(end, kShuffleHeadingWord.size());
 }
 
 int run_dialogue(TextInput& in, TextOutput& out, TextOutput& err) {

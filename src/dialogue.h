@@ -3,13 +3,20 @@
 #ifndef FARO_DIALOGUE_H_
 #define FARO_DIALOGUE_H_
 
+#include <cstddef>
+
 #include "decimal_counter.h"
+#include "messages.h"
 #include "text_stream.h"
 
 namespace faro {
 
-/// Writes the heading of the shuffle whose number `number` holds, "%d回目", as one line.
-void write_shuffle_heading(TextOutput& out, const DecimalCounter& number);
+/// The most bytes a shuffle's heading takes, without its line end.
+constexpr std::size_t kShuffleHeadingRoom = DecimalCounter::kMaxDigits + kShuffleHeadingWord.size();
+
+/// Writes the heading of the shuffle whose number `number` holds, "%d回目", without its
+/// line end, at `at`, which has room for kShuffleHeadingRoom bytes; returns its end.
+char* write_shuffle_heading(char* at, const DecimalCounter& number);
 
 /// Runs the dialogue on `in` and `out`, with its complaints about the input on `err`.
 /// Returns the exit status: 0 once the input has ended, 1 as soon as `out` cannot be written

@@ -46,13 +46,17 @@ class TextOutput {
   /// that what is written next starts a line of its own; elsewhere does nothing.
   void start_line();
 
-  /// Returns room for a line of `size` bytes (less than ByteSink::kPipeBlock) that holds no
-  /// "\n", to be filled in place and handed back with end_line().
+  /// Returns room for `size` bytes (less than ByteSink::kPipeBlock) that hold no "\n", to
+  /// be filled in place and handed back with end_line(): one line, or several, each but the
+  /// last ended with next_line() and `size` counting those line ends.
   char* begin_line(std::size_t size) {
     assert(size + kLineEnd.size() <= ByteSink::kPipeBlock);
     if (block_size_ - used_ < size + kLineEnd.size()) flush();
     return buffer_.get() + used_;
   }
+  /// Ends a line inside the room that begin_line() gave at `end`, with CR LF, and returns
+  /// where the next line in that room starts.
+  static char* next_line(char* end) { return end + kLineEnd.copy(end, kLineEnd.size()); }
   /// Ends the line that begin_line() gave room for at `end`, with CR LF, and when the
   /// stream is unbuffered hands it to the sink.
   void end_line(char* end) {

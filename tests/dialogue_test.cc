@@ -222,7 +222,8 @@ TEST(Dialogue, HeadingIsWholeAtEveryOffsetFromTheBlockEnd) {
       TextOutput out(sink, Buffering::kBlocks);
       const std::string filler(ByteSink::kPipeBlock - room, 'x');
       out.write(filler);
-      write_shuffle_heading(out, DecimalCounter(number));
+      out.end_line(
+          write_shuffle_heading(out.begin_line(kShuffleHeadingRoom), DecimalCounter(number)));
       out.write("!");
       ASSERT_TRUE(out.flush());
       EXPECT_EQ(sink.bytes, filler + std::to_string(number) + heading_word + "\r\n!");
