@@ -14,9 +14,22 @@ std::size_t index(std::int32_t i) { return static_cast<std::size_t>(i); }
 
 /// Copies the cards in play to `line` as their listing fields; returns the end.
 char* write_listing(const Deck& deck, char* line) {
-  const std::size_t size = listing_size(deck.card_count);
-  std::memcpy(line, deck.cards.data(), size);
-  return line + size;
+  const std::span<const Card> cards = cards_in_play(deck);
+  std::memcpy(line, cards.data(), cards.size_bytes());
+  return line + cards.size_bytes();
+}
+
+/// Interleaves `pairs` pairs of cards, one from `top` and then one from `bottom`, into
+/// `next` and, as listing fields, at `line`. None of the four overlaps another: saying so
+/// lets the compiler move several pairs at a time without checking first.
+void interleave(const Card* __restrict__ top, const Card* __restrict__ bottom, std::size_t pairs,
+                Card* __restrict__ next, char* __restrict__ line) {
+  for (std::size_t i = 0; i < pairs; ++i) {
+    next[2 * i] = top[i];
+    next[2 * i + 1] = bottom[i];
+    std::memcpy(line + 2 * sizeof(Card) * i, top + i, sizeof(Card));
+    std::memcpy(line + 2 * sizeof(Card) * i + sizeof(Card), bottom + i, sizeof(Card));
+  }
 }
 
 }  // namespace
@@ -46,38 +59,41 @@ std::size_t listing_size(std::int32_t n) { return n < 0 ? 0 : index(n) * sizeof(
 char* reset_deck(Deck& deck, std::int32_t n, char* line) {
   assert(n <= kDeckCapacity);
   deck.card_count = std::max(n, 0);
-  for (std::int32_t i = 0; i < deck.card_count; ++i) deck.cards[index(i)] = card(i + 1);
+  DeckOrder& order = deck.orders[deck.current];
+  for (std::int32_t i = 0; i < deck.card_count; ++i) order[index(i)] = card(i + 1);
   deck.half = deck.card_count / 2;
   deck.odd = deck.card_count % 2 != 0;
   return write_listing(deck, line);
 }
 
+std::span<const Card> cards_in_play(const Deck& deck) {
+  return {deck.orders[deck.current].data(), index(deck.card_count)};
+}
+
 std::span<const Card> top_packet(const Deck& deck) {
   const std::size_t size = index(deck.half) + (deck.odd ? 1 : 0);
   assert(size <= index(kPacketCapacity));
-  return {deck.cards.data(), size};
+  return cards_in_play(deck).first(size);
 }
 
 std::span<const Card> bottom_packet(const Deck& deck) {
-  return {deck.cards.data() + top_packet(deck).size(), index(deck.half)};
+  return cards_in_play(deck).subspan(top_packet(deck).size(), index(deck.half));
 }
 
 char* out_shuffle(Deck& deck, char* line) {
-  // Interleave the packets straight into the line, pair by pair, the top packet's card
-  // first so that the top card stays on top; an odd count's middle card goes to the
-  // bottom. The line then holds the new order, which becomes the deck.
-  const Card* const top = top_packet(deck).data();
-  const Card* const bottom = bottom_packet(deck).data();
+  // Interleave the packets into the other order and straight into the line, pair by pair,
+  // the top packet's card first so that the top card stays on top; an odd count's middle
+  // card goes to the bottom. The other order then becomes the deck's.
+  const std::span<const Card> top = top_packet(deck);
   const std::size_t half = index(deck.half);
-  constexpr std::size_t kPair = 2 * sizeof(Card);
-  for (std::size_t i = 0; i < half; ++i) {
-    std::memcpy(line + kPair * i, top + i, sizeof(Card));
-    std::memcpy(line + kPair * i + sizeof(Card), bottom + i, sizeof(Card));
+  DeckOrder& next = deck.orders[1 - deck.current];
+  interleave(top.data(), bottom_packet(deck).data(), half, next.data(), line);
+  if (deck.odd) {
+    next[2 * half] = top[half];
+    std::memcpy(line + 2 * sizeof(Card) * half, &top[half], sizeof(Card));
   }
-  if (deck.odd) std::memcpy(line + kPair * half, top + half, sizeof(Card));
-  const std::size_t size = listing_size(deck.card_count);
-  std::memcpy(deck.cards.data(), line, size);
-  return line + size;
+  deck.current = 1 - deck.current;
+  return line + listing_size(deck.card_count);
 }
 
 }  // namespace faro

@@ -24,10 +24,16 @@ Card card(std::int32_t number);
 /// The number that `card` bears.
 std::int32_t card_number(Card card);
 
+/// One order of the cards, top card first; only the first `card_count` are in play.
+using DeckOrder = std::array<Card, kDeckCapacity>;
+
 /// The working storage of the deck, made once and reused by every cycle of the dialogue.
 struct Deck {
-  /// The cards, top card first; only the first `card_count` are in play.
-  std::array<Card, kDeckCapacity> cards{};
+  /// The deck's order and room for the order after the next shuffle, which writes the new
+  /// order beside the one it reads instead of over it.
+  std::array<DeckOrder, 2> orders{};
+  /// Which of `orders` is the deck's order.
+  std::size_t current = 0;
   /// The cards in play this cycle, 0 to kDeckCapacity.
   std::int32_t card_count = 0;
   /// `card_count` divided by 2, rounded down.
@@ -35,6 +41,9 @@ struct Deck {
   /// Whether `card_count` is odd, so the top packet also takes the middle card.
   bool odd = false;
 };
+
+/// The cards in play, top card first.
+std::span<const Card> cards_in_play(const Deck& deck);
 
 /// The top packet of a cut: the top half of the deck, and for an odd count the middle card
 /// too, at index `half`. A view into the deck.

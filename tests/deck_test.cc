@@ -32,9 +32,7 @@ struct DeckFixture : ::testing::Test {
   /// The numbers of the cards in play, top first.
   std::vector<int> cards() const {
     std::vector<int> numbers;
-    for (std::int32_t i = 0; i < deck.card_count; ++i) {
-      numbers.push_back(card_number(deck.cards[static_cast<std::size_t>(i)]));
-    }
+    for (const Card c : cards_in_play(deck)) numbers.push_back(card_number(c));
     return numbers;
   }
 
@@ -144,8 +142,8 @@ TEST_F(DeckFixture, OddDeckSendsTheMiddleCardToTheBottom) {
   EXPECT_EQ(card_number(bottom[0]), 501);
   EXPECT_EQ(card_number(bottom[498]), 999);
   shuffle();
-  EXPECT_EQ(card_number(deck.cards[998]), 500);
-  EXPECT_EQ(card_number(deck.cards[997]), 999);
+  EXPECT_EQ(card_number(cards_in_play(deck)[998]), 500);
+  EXPECT_EQ(card_number(cards_in_play(deck)[997]), 999);
 }
 
 TEST_F(DeckFixture, NegativeCountIsAnEmptyDeck) {
