@@ -1,11 +1,3 @@
-# Cross-compiles a 32-bit Windows console program with Debian's MinGW-w64 toolchain, in its
-# POSIX thread model, whose std::mutex GoogleTest needs; faro itself starts no thread.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross-compiles the 32-bit Windows console program, faro.exe as it is shipped.
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw.cmake)

@@ -13,6 +13,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   time file tmux luit locales groff-base man-db dpkg-dev lintian
   g++-mingw-w64-i686 wine wine32:i386
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 # A package counts as present only when dpkg has it fully installed.

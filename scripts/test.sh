@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need (scripts/setup.sh), then builds faro and runs every suite:
 # the optimized build, the sanitizer build, clang-format and clang-tidy, the microbenchmark's
-# build, a bounded fuzzing run, and the Windows build under Wine. A failing build or suite
+# build, a bounded fuzzing run, and the Windows builds under Wine. A failing build or suite
 # does not stop the others; the last line counts every test, a failed build as one failed
 # test, and the exit status is 1 if any failed.
 #
@@ -79,6 +79,9 @@ fi
 
 step "Windows faro.exe under Wine"
 workflow windows build-windows || true
+
+step "64-bit Windows faro.exe under Wine, tested where 32-bit programs cannot run"
+workflow windows64 build-windows64 || true
 
 step "summary"
 echo "${passed} passed, ${failed} failed, ${skipped} skipped"
