@@ -54,8 +54,6 @@ std::int32_t card_number(Card card) {
   return number;
 }
 
-std::size_t listing_size(std::int32_t n) { return n < 0 ? 0 : index(n) * sizeof(Card); }
-
 char* reset_deck(Deck& deck, std::int32_t n, char* line) {
   assert(n <= kDeckCapacity);
   deck.card_count = std::max(n, 0);

@@ -52,7 +52,9 @@ std::span<const Card> top_packet(const Deck& deck);
 std::span<const Card> bottom_packet(const Deck& deck);
 
 /// The bytes of the listing line of `n` cards, without its line end.
-std::size_t listing_size(std::int32_t n);
+constexpr std::size_t listing_size(std::int32_t n) {
+  return n < 0 ? 0 : static_cast<std::size_t>(n) * sizeof(Card);
+}
 
 /// Sets the deck to its starting order 1, 2, ..., n and writes that order at `line` as a
 /// listing line without its line end: each card as "%4d". A negative `n` means an empty

@@ -89,22 +89,14 @@ std::optional<std::int32_t> Dialogue::ask_card_count() {
 }
 
 bool Dialogue::list_shuffles(std::int32_t card_count, std::int32_t shuffle_count) {
-  const std::size_t listing = listing_size(card_count);
   out_.write(kBeforeShuffleHeading);
-  out_.end_line(reset_deck(deck_, card_count, out_.begin_line(listing)));
+  out_.end_line(reset_deck(deck_, card_count, out_.begin_line(listing_size(card_count))));
 
   // `done` stays below the shuffle count, so even the largest count ends after exactly
-  // that many shuffles without overflowing. Each shuffle's heading and listing are written
-  // into one room of the buffer. The heading's number steps up after its line is written,
-  // so the next copy of it reads digits written long before.
-  const std::size_t shuffle_size = kShuffleHeadingRoom + TextOutput::kLineEnd.size() + listing;
+  // that many shuffles without overflowing.
   DecimalCounter shuffle_number(1);
   for (std::int32_t done = 0; done < shuffle_count; ++done) {
-    char* const heading = out_.begin_line(shuffle_size);
-    char* const listing_line =
-        TextOutput::next_line(write_shuffle_heading(heading, shuffle_number));
-    shuffle_number.increment();
-    out_.end_line(out_shuffle(deck_, listing_line));
+    write_shuffle(out_, shuffle_number, deck_);
     if (out_.failed()) return false;
   }
   return true;
@@ -148,11 +140,6 @@ int Dialogue::finish() {
 }
 
 }  // namespace
-
-char* write_shuffle_heading(char* at, const DecimalCounter& number) {
-  char* const end = number.write(at);
-  return end + kShuffleHeadingWord.copy(end, kShuffleHeadingWord.size());
-}
 
 int run_dialogue(TextInput& in, TextOutput& out, TextOutput& err) {
   // The deck is allocated once, off the stack, and reused by every cycle.

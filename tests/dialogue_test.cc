@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "deck.h"
 #include "messages.h"
 #include "test_support.h"
 #include "wired_streams.h"
@@ -211,22 +213,31 @@ TEST(Dialogue, EveryPieceIsWholeWhenItEndsNearABlockEnd) {
   }
 }
 
-TEST(Dialogue, HeadingIsWholeAtEveryOffsetFromTheBlockEnd) {
-  // Headings of each width, written when the block has from none to more than a whole
-  // heading's bytes left.
+TEST(Dialogue, ShuffleIsWholeAtEveryOffsetFromTheBlockEnd) {
+  // Headings of each width, with an empty deck's listing and a short one, written when
+  // the block has from none to more than both lines' bytes left.
   const std::string heading_word(kShuffleHeadingWord);
-  for (const std::int32_t number : {1, 10, 1234567, 2147483647}) {
-    for (std::size_t room = 0; room <= DecimalCounter::kMaxDigits + 8; ++room) {
-      SCOPED_TRACE(std::to_string(number) + " with room " + std::to_string(room));
-      MemorySink sink;
-      TextOutput out(sink, Buffering::kBlocks);
-      const std::string filler(ByteSink::kPipeBlock - room, 'x');
-      out.write(filler);
-      out.end_line(
-          write_shuffle_heading(out.begin_line(kShuffleHeadingRoom), DecimalCounter(number)));
-      out.write("!");
-      ASSERT_TRUE(out.flush());
-      EXPECT_EQ(sink.bytes, filler + std::to_string(number) + heading_word + "\r\n!");
+  for (const int n : {0, 3}) {
+    const std::string shuffled = listing(testing::out_shuffled(fresh_deck(n)));
+    for (const std::int32_t number : {1, 10, 1234567, 2147483647}) {
+      const std::string expected = std::to_string(number) + heading_word + "\r\n" + shuffled;
+      for (std::size_t room = 0; room <= expected.size() + 8; ++room) {
+        SCOPED_TRACE(std::to_string(n) + " cards, shuffle " + std::to_string(number) +
+                     " with room " + std::to_string(room));
+        MemorySink sink;
+        TextOutput out(sink, Buffering::kBlocks);
+        const auto deck = std::make_unique<Deck>();
+        std::string start(listing_size(n), ' ');
+        reset_deck(*deck, n, start.data());
+        const std::string filler(ByteSink::kPipeBlock - room, 'x');
+        out.write(filler);
+        DecimalCounter counter(number);
+        write_shuffle(out, counter, *deck);
+        EXPECT_EQ(counter.text(), std::to_string(std::int64_t{number} + 1));
+        out.write("!");
+        ASSERT_TRUE(out.flush());
+        EXPECT_EQ(sink.bytes, filler + expected + "!");
+      }
     }
   }
 }
