@@ -18,7 +18,7 @@ import unittest
 import zipfile
 from pathlib import Path
 
-from test_support import run_tests
+from test_support import check_lintian, run_tests
 
 SOURCE = Path(__file__).resolve().parent.parent
 FIXTURES = SOURCE / "tests" / "fixtures"
@@ -79,12 +79,7 @@ class Install(unittest.TestCase):
         self.assertIn("\nLicense: Expat\n", copyright_text)
         for words in MIT_WORDS:
             self.assertIn(" " + words, copyright_text)
-        # Debian's own checker finds nothing to report, not even a warning.
-        lint = subprocess.run(["lintian", "--fail-on", "error,warning", deb],
-                              capture_output=True, text=True, timeout=LIMIT)
-        self.assertEqual(lint.returncode, 0, lint.stdout + lint.stderr)
-        reports = [line for line in lint.stdout.splitlines() if line[:2] in ("E:", "W:")]
-        self.assertEqual(reports, [])
+        check_lintian(self, Path(deb))
 
 
 def readme_uninstall(prefix: Path) -> str:

@@ -164,6 +164,15 @@ def make_locale(folder: str, name: str, source: str, charmap: str):
                     os.path.join(folder, name)], check=True, timeout=HANG_LIMIT)
 
 
+def check_lintian(test: unittest.TestCase, deb: Path):
+    """Debian's own checker finds nothing to report in the package `deb`, not even a
+    warning."""
+    lint = subprocess.run(["lintian", "--fail-on", "error,warning", str(deb)],
+                          capture_output=True, text=True, timeout=HANG_LIMIT * 5)
+    test.assertEqual(lint.returncode, 0, lint.stdout + lint.stderr)
+    test.assertEqual([line for line in lint.stdout.splitlines() if line[:2] in ("E:", "W:")], [])
+
+
 def run_tests(cases) -> int:
     """Runs every test of the test case classes `cases`; returns the exit status, 0 when all
     passed."""
