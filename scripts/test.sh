@@ -83,6 +83,22 @@ workflow windows build-windows || true
 step "64-bit Windows faro.exe under Wine, tested where 32-bit programs cannot run"
 workflow windows64 build-windows64 || true
 
+# Whether the JUnit report REPORT holds any test that ran, neither disabled nor skipped.
+ran_any() {
+  local total failures disabled skips
+  read -r total failures disabled skips <<<"$(python3 scripts/junit_counts.py "$1" 2>/dev/null ||
+    echo 0 0 0 0)"
+  [ $((total - disabled - skips)) -gt 0 ]
+}
+
 step "summary"
+if ran_any build-windows/junit.xml; then
+  echo "Windows: faro.exe, the shipped 32-bit build, tested under Wine's 32-bit half"
+elif ran_any build-windows64/junit.xml; then
+  echo "Windows: the 64-bit build tested under Wine's 64-bit half; this kernel runs no" \
+    "32-bit program, so the shipped faro.exe was not run"
+else
+  echo "Windows: no build tested"
+fi
 echo "${passed} passed, ${failed} failed, ${skipped} skipped"
 [ "$failed" -eq 0 ]
