@@ -9,6 +9,7 @@ Usage: install_test.py linux BUILD_DIR     cmake --install, the Debian package, 
 import glob
 import gzip
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -24,6 +25,7 @@ SOURCE = Path(__file__).resolve().parent.parent
 FIXTURES = SOURCE / "tests" / "fixtures"
 DOC = SOURCE / "doc"
 MANUAL = DOC / "faro.1"
+JAPANESE_MANUAL = DOC / "faro.ja.1"
 BUILD = Path()
 UTF8 = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
 # Everything a package step or a run of the program takes ends within this many seconds.
@@ -54,8 +56,18 @@ class Install(unittest.TestCase):
         subprocess.run(["cmake", "--install", str(BUILD), "--prefix", str(prefix)], check=True,
                        capture_output=True, timeout=LIMIT)
         check_runs(self, [str(prefix / "bin" / "faro")])
-        manual = prefix / "share" / "man" / "man1" / "faro.1.gz"
-        self.assertEqual(gzip.decompress(manual.read_bytes()), MANUAL.read_bytes())
+        for manual, source in ((prefix / "share" / "man" / "man1" / "faro.1.gz", MANUAL),
+                               (prefix / "share" / "man" / "ja" / "man1" / "faro.1.gz",
+                                JAPANESE_MANUAL)):
+            self.assertEqual(gzip.decompress(manual.read_bytes()), source.read_bytes())
+        # man finds the pages from the program's folder on PATH, as the README says: the
+        # Japanese one in a Japanese locale, the English one elsewhere.
+        env = dict(UTF8, PATH=f"{prefix / 'bin'}{os.pathsep}{os.environ['PATH']}")
+        env.pop("MANPATH", None)
+        for language, page in (("ja", "ja/man1/faro.1.gz"), ("C", "man1/faro.1.gz")):
+            found = subprocess.run(["man", "-L", language, "-w", "faro"], capture_output=True,
+                                   text=True, env=env, timeout=LIMIT, check=True).stdout
+            self.assertEqual(found, f"{prefix / 'share' / 'man' / page}\n")
         doc = prefix / "share" / "doc" / "faro"
         self.assertEqual((doc / "copyright").read_bytes(), (DOC / "copyright").read_bytes())
         self.assertEqual(gzip.decompress((doc / "changelog.gz").read_bytes()),
@@ -74,6 +86,9 @@ class Install(unittest.TestCase):
         subprocess.run(["dpkg-deb", "-x", deb, str(root)], check=True, timeout=LIMIT)
         check_runs(self, [str(root / "usr" / "bin" / "faro")])
         self.assertTrue((root / "usr" / "share" / "man" / "man1" / "faro.1.gz").is_file())
+        self.assertEqual(gzip.decompress(
+            (root / "usr" / "share" / "man" / "ja" / "man1" / "faro.1.gz").read_bytes()),
+            JAPANESE_MANUAL.read_bytes())
         # The package's copyright file grants the MIT (Expat) licence, in full.
         copyright_text = (root / "usr" / "share" / "doc" / "faro" / "copyright").read_text()
         self.assertIn("\nLicense: Expat\n", copyright_text)
@@ -95,7 +110,8 @@ class Uninstall(unittest.TestCase):
             prefix = Path(scratch) / "prefix"
             # Files of others in the same folders, which must be left alone.
             others = [prefix / "bin" / "other", prefix / "share" / "doc" / "other" / "copyright",
-                      prefix / "share" / "man" / "man1" / "other.1.gz"]
+                      prefix / "share" / "man" / "man1" / "other.1.gz",
+                      prefix / "share" / "man" / "ja" / "man1" / "other.1.gz"]
             for other in others:
                 other.parent.mkdir(parents=True, exist_ok=True)
                 other.write_text("not faro's\n")
@@ -110,28 +126,65 @@ class Uninstall(unittest.TestCase):
                            capture_output=True, timeout=LIMIT)
             left = sorted(str(path.relative_to(prefix)) for path in prefix.rglob("*"))
             self.assertEqual(left, ["bin", "bin/other", "share", "share/doc", "share/doc/other",
-                                    "share/doc/other/copyright", "share/man", "share/man/man1",
-                                    "share/man/man1/other.1.gz"])
+                                    "share/doc/other/copyright", "share/man", "share/man/ja",
+                                    "share/man/ja/man1", "share/man/ja/man1/other.1.gz",
+                                    "share/man/man1", "share/man/man1/other.1.gz"])
 
 
 class Manual(unittest.TestCase):
+    """The English page and the Japanese one: each renders without a warning and holds
+    what a reader looks for, and both say the same things."""
+
+    # Each page, and texts that its rendering must hold.
+    PAGES = [
+        (MANUAL, ["FARO(1)", "SYNOPSIS", "EXIT STATUS", "COPYRIGHT", "MIT licence"]),
+        (JAPANESE_MANUAL, ["FARO(1)", "書式", "終了ステータス", "著作権", "MIT ライセンス",
+                           "Ctrl-Z で止めてから fg で再開すると"]),
+    ]
+    # Texts that both renderings hold as they stand: the examples, which are not filled.
+    EXAMPLES = ["カードの枚数は？8", "   1   5   2   6   3   7   4   8",
+                "LC_ALL=C luit -encoding SJIS faro",
+                "printf '8 1\\n' | faro | iconv -f CP932 -t UTF-8"]
+    # Texts that both renderings hold wherever their lines are broken: faro's messages, the
+    # keys, the statuses and the copyright file.
+    TERMS = ["数を半角数字で入力してください。", "数が範囲外です。", "カードは1000枚までです。",
+             "標準出力に書き込めません。", "標準入力を読み込めません。", "Ctrl-D", "130", "141",
+             "/usr/share/doc/faro/copyright"]
+
     def test_groff_finds_nothing_to_warn_about(self):
-        result = subprocess.run(["groff", "-k", "-ww", "-man", "-Tutf8", "-z", str(MANUAL)],
-                                capture_output=True, text=True, env=UTF8,
-                                timeout=LIMIT)
-        self.assertEqual(result.returncode, 0)
-        self.assertEqual(result.stderr, "")
+        for page, _ in self.PAGES:
+            with self.subTest(page.name):
+                result = subprocess.run(["groff", "-k", "-ww", "-man", "-Tutf8", "-z", str(page)],
+                                        capture_output=True, text=True, env=UTF8, timeout=LIMIT)
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual(result.stderr, "")
 
     def test_man_renders_it(self):
-        result = subprocess.run(["man", "-l", str(MANUAL)], capture_output=True, text=True,
-                                env=UTF8, timeout=LIMIT)
-        self.assertEqual(result.returncode, 0)
-        self.assertEqual(result.stderr, "")
-        for text in ["FARO(1)", "SYNOPSIS", "カードの枚数は？", "   1   5   2   6   3   7   4   8",
-                     "数を半角数字で入力してください。", "EXIT STATUS", "LC_ALL=C luit -encoding SJIS",
-                     "Ctrl-D", "130", "141", "COPYRIGHT", "MIT licence",
-                     "printf '8 1\\n' | faro | iconv -f CP932 -t UTF-8"]:
-            self.assertIn(text, result.stdout)
+        for page, texts in self.PAGES:
+            with self.subTest(page.name):
+                result = subprocess.run(["man", "--warnings", "-l", str(page)],
+                                        capture_output=True, text=True, env=UTF8, timeout=LIMIT)
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual(result.stderr, "")
+                for text in texts + self.EXAMPLES:
+                    self.assertIn(text, result.stdout)
+                unbroken = re.sub(r"\s+", "", result.stdout)
+                for term in self.TERMS:
+                    self.assertIn(term, unbroken)
+
+    def test_both_pages_say_the_same_things(self):
+        # The same sections, the same examples word for word, and the same terms under
+        # the exit statuses and the complaints, in the same order.
+        def outline(page: Path) -> tuple[int, list[str], list[str]]:
+            lines = page.read_text().splitlines()
+            examples, in_example = [], False
+            for line in lines:
+                in_example = line == ".EX" or (in_example and line != ".EE")
+                if in_example:
+                    examples.append(line)
+            tagged = [lines[at + 1] for at, line in enumerate(lines) if line == ".TP"]
+            return sum(line.startswith(".SH ") for line in lines), examples, tagged
+        self.assertEqual(outline(JAPANESE_MANUAL), outline(MANUAL))
 
 
 class WindowsPackage(unittest.TestCase):
@@ -145,6 +198,7 @@ class WindowsPackage(unittest.TestCase):
             with zipfile.ZipFile(archive) as package:
                 names = sorted(name for name in package.namelist() if not name.endswith("/"))
                 self.assertEqual(names, ["faro-1.0.0-win32/LICENSE",
+                                         "faro-1.0.0-win32/README-ja.txt",
                                          "faro-1.0.0-win32/README.txt",
                                          "faro-1.0.0-win32/faro.exe"])
                 root = Path(scratch) / "unpacked"
@@ -163,6 +217,22 @@ class WindowsPackage(unittest.TestCase):
             self.assertIn("MIT licence", text)
             for linux_only in ("apt-get", "cmake", "ctest", "wine", "sudo"):
                 self.assertNotIn(linux_only, text.lower())
+            # The Japanese readme starts with UTF-8's byte-order mark, by which Notepad on
+            # a Japanese Windows reads it as UTF-8, and ends its lines in CR LF too. It
+            # says the same as the English one: how to quit, the same commands and the
+            # same example, and the licence.
+            japanese = (folder / "README-ja.txt").read_bytes()
+            self.assertTrue(japanese.startswith(b"\xef\xbb\xbf"))
+            self.assertEqual(japanese.count(b"\n"), japanese.count(b"\r\n"))
+            self.assertEqual(japanese[3:].replace(b"\r\n", b"\n"),
+                             (DOC / "README-windows.ja.txt").read_bytes())
+            japanese_text = japanese[3:].decode("utf-8")
+            for words in ("Ctrl+Z を押してから Enter", "Ctrl+C", "MIT ライセンス", "LICENSE",
+                          "%errorlevel% 0"):
+                self.assertIn(words, japanese_text)
+            def indented(readme: str) -> list[str]:
+                return [line for line in readme.splitlines() if line.startswith("    ")]
+            self.assertEqual(indented(japanese_text), indented(text))
             check_runs(self, ["wine", str(folder / "faro.exe")])
 
 
