@@ -20,6 +20,7 @@ import functools
 import os
 import pty
 import resource
+import shlex
 import shutil
 import signal
 import subprocess
@@ -36,7 +37,8 @@ from test_support import (BEFORE, CARDS, EIGHT, EIGHT_ONCE, HANG_LIMIT, NOT_A_NU
                           run_tests, sjis, transcript, wait_for_size, wait_for_state,
                           wait_for_waiting)
 
-FIXTURES = Path(__file__).resolve().parent / "fixtures"
+SOURCE = Path(__file__).resolve().parent.parent
+FIXTURES = SOURCE / "tests" / "fixtures"
 COMMAND: list[str] = []
 
 
@@ -92,6 +94,35 @@ class Transcripts(unittest.TestCase):
                 self.assertEqual(result.stdout, (FIXTURES / f"{name}.out").read_bytes())
                 err = FIXTURES / f"{name}.err"
                 self.assertEqual(result.stderr, err.read_bytes() if err.exists() else b"")
+
+    def test_guide_regenerates_a_changed_fixture_and_shows_the_change(self):
+        # The developers' guide's command, run on a copy of the fixtures of which one is
+        # out of date: that one is written again, and its change shown as text.
+        [line] = [line for line in (SOURCE / "CONTRIBUTING.md").read_text().splitlines()
+                  if line.startswith("python3 tests/regenerate_fixtures.py ")]
+        words = shlex.split(line)
+        self.assertEqual(words[2:], ["--", "build/faro"])
+        with tempfile.TemporaryDirectory(prefix="faro-fixtures-") as scratch:
+            copy = Path(scratch) / "fixtures"
+            shutil.copytree(FIXTURES, copy)
+            stale = copy / "eight_cards.out"
+            stale.write_bytes(stale.read_bytes().replace(sjis("1回目"), sjis("第1回")))
+            (copy / "eight_cards.err").write_bytes(sjis(NOT_A_NUMBER))
+            env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+            command = [sys.executable, str(SOURCE / words[1]), "--fixtures", str(copy), "--"]
+            result = subprocess.run(command + COMMAND, capture_output=True, text=True,
+                                    env=env, timeout=HANG_LIMIT)
+            self.assertEqual(result.returncode, 1, result.stderr)
+            self.assertIn("--- eight_cards.out before\n+++ eight_cards.out now\n", result.stdout)
+            self.assertIn("\n-第1回\n+1回目\n", result.stdout)
+            self.assertIn("\n-" + NOT_A_NUMBER, result.stdout)
+            for name in sorted(path.name for path in FIXTURES.iterdir()):
+                self.assertEqual((copy / name).read_bytes(), (FIXTURES / name).read_bytes())
+            self.assertFalse((copy / "eight_cards.err").exists())
+            # Once up to date, nothing changes and the command says so by its status.
+            again = subprocess.run(command + COMMAND, capture_output=True, text=True, env=env,
+                                   timeout=HANG_LIMIT)
+            self.assertEqual((again.returncode, again.stdout), (0, ""), again.stderr)
 
     def test_eight_cards_reads_as_the_example(self):
         result = run(b"8\n1\n")

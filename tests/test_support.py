@@ -174,8 +174,15 @@ def check_lintian(test: unittest.TestCase, deb: Path):
 
 
 def run_tests(cases) -> int:
-    """Runs every test of the test case classes `cases`; returns the exit status, 0 when all
-    passed."""
-    suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(case)
-                               for case in cases)
+    """Runs the tests of the test case classes `cases`: every one, or when FARO_TESTS is
+    set, those whose names match one of its space-separated patterns, as unittest's -k
+    takes them (a part of the name, or a pattern with *). Returns the exit status, 0 when
+    all passed."""
+    loader = unittest.TestLoader()
+    loader.testNamePatterns = [f"*{pattern}*" if "*" not in pattern else pattern
+                               for pattern in os.environ.get("FARO_TESTS", "").split()] or None
+    suite = unittest.TestSuite(loader.loadTestsFromTestCase(case) for case in cases)
+    if suite.countTestCases() == 0:
+        print(f"no test matches FARO_TESTS={os.environ.get('FARO_TESTS')!r}")
+        return 1
     return 0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1
