@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   source.echoes = faro::Echo::kEverything;
   // On a console, all three streams are on it, as at a terminal.
   faro::WiredStreams streams(
-      source, &source, out_sink, err_sink,
+      source, &source, &source, out_sink, err_sink,
       {.out_console = console, .err_shown = console, .typed_there = console});
 
   const int status = faro::run_dialogue(streams.in(), streams.out(), streams.err());

@@ -1,6 +1,6 @@
 // The raw byte channels at the bottom of the streams: where output bytes go, where input
-// bytes come from, and what a console's keyboard tells of the text typed at it. Nothing
-// here includes any other piece.
+// bytes come from, what a console's keyboard tells of the text typed at it, and the stops
+// and resumes of the program at its console. Nothing here includes any other piece.
 #ifndef FARO_BYTE_CHANNEL_H_
 #define FARO_BYTE_CHANNEL_H_
 
@@ -25,22 +25,44 @@ class ByteSink {
 /// Where raw input bytes come from: a file descriptor, or memory in tests.
 class ByteSource {
  public:
-  /// What read() returns when a stop and a resume of the program cut its wait short.
-  static constexpr std::ptrdiff_t kResumed = -2;
-
   virtual ~ByteSource() = default;
   /// Waits for input and reads at most `capacity` bytes of it into `buffer`. Returns the
-  /// count read, 0 at end of input, -1 on a read error, or kResumed.
+  /// count read, 0 at end of input, or -1 on a read error.
   virtual std::ptrdiff_t read(char* buffer, std::size_t capacity) = 0;
+};
+
+/// What is told of the program's resumes after a stop at its console (Ctrl-Z, then fg).
+class ResumeListener {
+ public:
+  virtual ~ResumeListener() = default;
+  /// The program has been resumed in its console's foreground after a stop, while it
+  /// waited for input; the shell has left the cursor on a fresh line. Returns false when
+  /// the wait is to end instead, as the input does once the output cannot be written.
+  virtual bool resumed() = 0;
+};
+
+/// The stops and resumes of the program at the console that shows its text, as that
+/// console's job control makes them.
+class JobControl {
+ public:
+  virtual ~JobControl() = default;
+  /// How many times the program has been stopped at its console and then resumed in its
+  /// foreground.
+  virtual unsigned resumes() const = 0;
+  /// Has each resume that comes while the program waits for input told to `listener`,
+  /// before the wait goes on.
+  virtual void report_resumes_to(ResumeListener& listener) = 0;
 };
 
 /// What a console shows of the text typed at it.
 enum class Echo {
   kNothing,    ///< nothing: the input is not a console, or its echo is off
   kLineFeeds,  ///< only the line feeds
+  /// everything: a line feed as a line end
   kEverything,
-  /// everything, a line feed as the caret pair ^J that leaves the cursor on its line, as a
-  /// console echoes control keys when it hands over keys as typed
+  /// everything, every control key as a caret pair such as ^J that leaves the cursor on
+  /// its line, as a console that hands over keys as typed echoes them when Enter gives a
+  /// carriage return of its own
   kCaretControls,
 };
 
@@ -55,6 +77,9 @@ class Keyboard {
   virtual Echo echo() const = 0;
   /// Whether the console hands over each key as it is typed, rather than whole lines.
   virtual bool keys_as_typed() const = 0;
+  /// Whether the console's echo of a line feed also brings the cursor back to the start
+  /// of the line, as a console that turns each line feed it writes into CR LF does.
+  virtual bool line_feed_returns() const = 0;
 };
 
 }  // namespace faro

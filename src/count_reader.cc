@@ -1,6 +1,8 @@
 // Reading a count as "%d" does, in one pass over the text input.
 #include "count_reader.h"
 
+#include <optional>
+
 namespace faro {
 
 namespace {
@@ -14,18 +16,22 @@ bool is_space(int byte) {
 /// Whether `byte` is one of the ASCII digits 0 to 9.
 bool is_digit(int byte) { return byte >= '0' && byte <= '9'; }
 
-}  // namespace
-
-ReadResult read_count(TextInput& in) {
+/// The number that read_count() reads, or no result when a stop and a resume came after
+/// its first sign or digit had been taken, which then counts for nothing.
+std::optional<ReadResult> read_count_once(TextInput& in) {
   while (is_space(in.peek())) in.next();
+  const unsigned resumes = in.typed_resumes();
 
   bool negative = false;
   if (in.peek() == '+' || in.peek() == '-') {
     negative = in.peek() == '-';
     in.next();
   }
-  if (in.peek() == TextInput::kEnd) return {ReadStatus::kEnd, 0};
-  if (!is_digit(in.peek())) return {ReadStatus::kNoNumber, 0};
+  // Whether a resume came since the answer began: peek() waits, and so is where one comes.
+  const auto cut = [&in, resumes] { return in.typed_resumes() != resumes; };
+  if (in.peek() == TextInput::kEnd) return ReadResult{ReadStatus::kEnd, 0};
+  if (cut()) return std::nullopt;
+  if (!is_digit(in.peek())) return ReadResult{ReadStatus::kNoNumber, 0};
 
   // Accumulate the magnitude in 64 bits. Once it passes 2^31, the largest magnitude any
   // 32-bit count can have, the number is out of range; the rest of its digits are still
@@ -33,7 +39,10 @@ ReadResult read_count(TextInput& in) {
   constexpr std::int64_t kLimit = std::int64_t{1} << 31;
   std::int64_t magnitude = 0;
   bool too_large = false;
-  for (int byte = in.peek(); is_digit(byte); byte = in.peek()) {
+  for (;;) {
+    const int byte = in.peek();
+    if (cut()) return std::nullopt;
+    if (!is_digit(byte)) break;
     if (!too_large) {
       magnitude = magnitude * 10 + (byte - '0');
       too_large = magnitude > kLimit;
@@ -41,14 +50,24 @@ ReadResult read_count(TextInput& in) {
     in.next();
   }
   // Digits cut short by a read error may be only the start of the answer: not used.
-  if (in.failed()) return {ReadStatus::kEnd, 0};
+  if (in.failed()) return ReadResult{ReadStatus::kEnd, 0};
   const std::int64_t value = negative ? -magnitude : magnitude;
-  if (too_large || value > INT32_MAX) return {ReadStatus::kOutOfRange, 0};
-  return {ReadStatus::kNumber, static_cast<std::int32_t>(value)};
+  if (too_large || value > INT32_MAX) return ReadResult{ReadStatus::kOutOfRange, 0};
+  return ReadResult{ReadStatus::kNumber, static_cast<std::int32_t>(value)};
+}
+
+}  // namespace
+
+ReadResult read_count(TextInput& in) {
+  for (;;) {
+    if (const std::optional<ReadResult> result = read_count_once(in)) return *result;
+  }
 }
 
 void discard_line(TextInput& in) {
-  for (int byte = in.peek(); byte != TextInput::kEnd; byte = in.peek()) {
+  const unsigned resumes = in.typed_resumes();
+  for (int byte = in.peek(); byte != TextInput::kEnd && in.typed_resumes() == resumes;
+       byte = in.peek()) {
     in.next();
     if (byte == '\n') return;
   }

@@ -26,10 +26,13 @@ struct ReadResult {
 /// and space, takes an optional "+" or "-", then every decimal digit that follows. The first
 /// byte that is not a digit stays unread. However many digits there are, no memory is used
 /// beyond the input's own buffer. A number that a read error cuts short is no number: the
-/// read ends as kEnd, and the input's failed() tells why.
+/// read ends as kEnd, and the input's failed() tells why. A sign and digits typed before
+/// a stop and a resume are gone from the console, and are dropped: the number is what is
+/// typed after the resume.
 ReadResult read_count(TextInput& in);
 
-/// Consumes the input up to and including the next line feed, or to the end of the input.
+/// Consumes the input up to and including the next line feed, or to the end of the input;
+/// a stop and a resume also end the line, which the console no longer shows.
 void discard_line(TextInput& in);
 
 }  // namespace faro

@@ -6,6 +6,7 @@
 
 #ifndef _WIN32
 #include <iconv.h>
+#include <signal.h>
 #endif
 
 #include <cstddef>
@@ -74,27 +75,55 @@ class FdSink : public ByteSink {
 /// non-blocking is waited for. On Windows a console's typed text comes as the code page
 /// 932 bytes that a console of that code page would deliver; elsewhere as the terminal
 /// hands it over.
-class FdSource : public ByteSource, public Keyboard {
+///
+/// Given the console that shows the program's text, it follows the program's stops and
+/// resumes there: it catches the stop signals, stops the program as they would and counts
+/// each stop that a resume ends, and it lets SIGCONT through only while it waits for input,
+/// so that a resume that comes at any moment ends the wait. A resume while it waits is told
+/// to the listener when the program runs in the console's foreground.
+class FdSource : public ByteSource, public Keyboard, public JobControl {
  public:
-  /// Decides here, once, whether `fd` is a console.
-  explicit FdSource(int fd);
+  /// Decides here, once, whether `fd` is a console. `console`, when not -1, is the console
+  /// that shows the program's text: its stops and resumes are followed from now on, until
+  /// this source is destroyed, which puts back the signals' actions and mask as they were.
+  explicit FdSource(int fd, int console = -1);
+  ~FdSource() override;
+  FdSource(const FdSource&) = delete;
+  FdSource& operator=(const FdSource&) = delete;
+
   std::ptrdiff_t read(char* buffer, std::size_t capacity) override;
   std::size_t typed_ahead() const override;
   Echo echo() const override;
   bool keys_as_typed() const override;
+  bool line_feed_returns() const override;
+  unsigned resumes() const override;
+  void report_resumes_to(ResumeListener& listener) override { listener_ = &listener; }
 
  private:
   int fd_;
   bool console_;
+  /// What is told of each resume while input is awaited, or null.
+  ResumeListener* listener_ = nullptr;
 #ifdef _WIN32
   /// The typed text as UTF-16: a heap block, made for a console only.
   std::unique_ptr<wchar_t[]> wide_;
+#else
+  /// Whether the program runs in the background of `fd_`, its controlling terminal.
+  bool in_background() const;
+  /// Whether the program runs in the foreground of the console that shows its text, or
+  /// that console does not tell.
+  bool in_foreground() const;
+
+  /// The console whose stops and resumes are followed, or -1.
+  int stops_console_;
+  /// The resumes told to the listener so far.
+  unsigned reported_ = 0;
+  /// The signal mask from before, which lets SIGCONT through: the mask of the wait.
+  sigset_t wait_mask_{};
+  /// The actions of the stop signals and of SIGCONT from before.
+  struct sigaction old_actions_[4] = {};
 #endif
 };
-
-/// Makes a read that a stop and a resume of the program interrupt (Ctrl-Z, then fg) return
-/// ByteSource::kResumed instead of waiting on, so that the question can be shown again.
-void catch_resume();
 
 /// Makes the standard streams pass bytes through unchanged, so that the text streams' own
 /// line-end translation is the only one.
@@ -103,7 +132,8 @@ void use_binary_streams();
 /// Whether `fd` is a console (a terminal), not a file, a pipe or a device.
 bool is_console(int fd);
 
-/// Whether `fd` and `other` are both the same console, under whatever names.
+/// Whether `fd` and `other` are both the same console, under whatever names: the same
+/// device, or the terminal of one and the same session.
 bool same_console(int fd, int other);
 
 }  // namespace faro

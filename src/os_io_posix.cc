@@ -11,6 +11,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "iconv_text.h"
@@ -25,12 +26,57 @@ namespace {
 // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's own value for failure.
 const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
 
-/// Set when the program is resumed after a stop; cleared by the next output to a console,
-/// which the resumed console shows on its fresh line, or by the read that reports it.
-volatile std::sig_atomic_t resumed = 0;
+/// The signals by which a console's job control stops the program: Ctrl-Z, and a read or
+/// a write from the background; and SIGCONT, which resumes it. Their old actions are kept
+/// in this order.
+constexpr int kJobSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
 
-/// The handler of SIGCONT: notes the resume, and so cuts a read's wait short.
-extern "C" void note_resume(int /*signal*/) { resumed = 1; }
+/// How many stops a resume has ended: counted by the handler of the stop signals, and read
+/// by the one FdSource that follows them.
+volatile std::sig_atomic_t resumed_stops = 0;
+
+/// The action that catches `signal`, one of kJobSignals: no SA_RESTART, so that a signal
+/// caught during a read ends it; SIGCONT held back while a stop signal is handled.
+struct sigaction job_action(int signal);
+
+/// The handler of the stop signals. It stops the program as the signal's default action
+/// does, and counts the stop once a resume has ended it. A stop signal does nothing to a
+/// process group that no shell controls (an orphaned one), so the stop counts only when
+/// the SIGCONT that ends every stop is there afterwards, held back until this returns.
+extern "C" void stop_and_count(int signal) {
+  const int saved_errno = errno;
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  ::sigaction(signal, &stop, nullptr);
+  // The signal waits while its handler runs; let through, its default action stops here.
+  ::raise(signal);
+  sigset_t only{};
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  const struct sigaction caught = job_action(signal);
+  ::sigaction(signal, &caught, nullptr);
+  sigset_t pending{};
+  if (::sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1) {
+    resumed_stops = resumed_stops + 1;
+  }
+  errno = saved_errno;
+}
+
+/// The handler of SIGCONT: does nothing, but its coming ends the wait for input.
+extern "C" void end_wait(int /*signal*/) {}
+
+struct sigaction job_action(int signal) {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  if (signal == SIGCONT) {
+    action.sa_handler = end_wait;
+  } else {
+    action.sa_handler = stop_and_count;
+    for (const int other : kJobSignals) sigaddset(&action.sa_mask, other);
+  }
+  return action;
+}
 
 /// Whether a call failed only because its descriptor is non-blocking and not ready.
 bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
@@ -143,8 +189,6 @@ bool FdSink::write_bytes(std::string_view text) const {
 }
 
 bool FdSink::write_console(std::string_view text) {
-  // Whatever a resume left, this output goes on the resumed console's fresh line.
-  resumed = 0;
   if (converter_ == kNoConversion || is_ascii(text)) return write_bytes(text);
   // Convert into the buffer, and write it out whenever it fills.
   while (!text.empty()) {
@@ -154,23 +198,73 @@ bool FdSink::write_console(std::string_view text) {
   return true;
 }
 
-FdSource::FdSource(int fd) : fd_(fd), console_(is_console(fd)) {}
+FdSource::FdSource(int fd, int console)
+    : fd_(fd), console_(is_console(fd)), stops_console_(console) {
+  sigemptyset(&wait_mask_);
+  if (stops_console_ < 0) return;
+  // SIGCONT waits, but in the wait for input, from before the first output on.
+  sigset_t held{};
+  sigemptyset(&held);
+  sigaddset(&held, SIGCONT);
+  ::sigprocmask(SIG_BLOCK, &held, &wait_mask_);
+  sigdelset(&wait_mask_, SIGCONT);
+  for (std::size_t i = 0; i < std::size(kJobSignals); ++i) {
+    const struct sigaction action = job_action(kJobSignals[i]);
+    ::sigaction(kJobSignals[i], &action, &old_actions_[i]);
+    // A stop signal that the program was started with ignored stays ignored.
+    if (old_actions_[i].sa_handler == SIG_IGN)
+      ::sigaction(kJobSignals[i], &old_actions_[i], nullptr);
+  }
+}
+
+FdSource::~FdSource() {
+  if (stops_console_ < 0) return;
+  for (std::size_t i = 0; i < std::size(kJobSignals); ++i) {
+    ::sigaction(kJobSignals[i], &old_actions_[i], nullptr);
+  }
+  ::sigprocmask(SIG_SETMASK, &wait_mask_, nullptr);
+}
 
 std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
   // Typed text needs no conversion: only ASCII digits are ever a number, whatever the
-  // console's character set. A resume since the last output to a console, before the read
-  // or while it waits, is reported, so that the question is asked again; any other
-  // interrupted read is tried again, and a descriptor left non-blocking is waited for. Any
-  // other failure is the caller's to report.
+  // console's character set. A resume since the last check is told first; then the wait,
+  // the only place where SIGCONT comes through, so that a resume that comes after the
+  // check ends the wait at once, and the loop tells it. A descriptor left non-blocking is
+  // waited for by the same wait. Any other failure is the caller's to report.
   for (;;) {
-    if (resumed != 0) {
-      resumed = 0;
-      return kResumed;
+    const unsigned now = resumes();
+    if (listener_ != nullptr && now != reported_ && in_foreground()) {
+      reported_ = now;
+      if (!listener_->resumed()) return 0;
+    }
+    // In the background of its own console, a read makes the console stop the program
+    // (SIGTTIN) rather than wait, as job control has it: no wait before it.
+    if (!in_background()) {
+      pollfd entry{fd_, POLLIN, 0};
+      if (::ppoll(&entry, 1, nullptr, stops_console_ < 0 ? nullptr : &wait_mask_) < 0) {
+        if (errno == EINTR) continue;
+        return -1;
+      }
     }
     const ssize_t count = ::read(fd_, buffer, capacity);
     if (count >= 0) return count;
-    if (errno != EINTR && (!would_block() || !wait_until_ready(fd_, POLLIN))) return -1;
+    if (errno != EINTR && !would_block()) return -1;
   }
+}
+
+unsigned FdSource::resumes() const {
+  return stops_console_ < 0 ? 0 : static_cast<unsigned>(resumed_stops);
+}
+
+bool FdSource::in_background() const {
+  if (!console_ || stops_console_ < 0) return false;
+  const pid_t group = ::tcgetpgrp(fd_);
+  return group != -1 && group != ::getpgrp();
+}
+
+bool FdSource::in_foreground() const {
+  const pid_t group = ::tcgetpgrp(stops_console_);
+  return group == -1 || group == ::getpgrp();
 }
 
 std::size_t FdSource::typed_ahead() const {
@@ -184,7 +278,10 @@ std::size_t FdSource::typed_ahead() const {
 Echo FdSource::echo() const {
   termios modes{};
   if (!console_ || ::tcgetattr(fd_, &modes) != 0) return Echo::kNothing;
-  if ((modes.c_lflag & (ECHO | ICANON | ECHOCTL)) == (ECHO | ECHOCTL)) {
+  // Handing over keys as typed, a console echoes control keys as caret pairs, but the line
+  // feed that Enter's carriage return is made into as a line end.
+  if ((modes.c_lflag & (ECHO | ICANON | ECHOCTL)) == (ECHO | ECHOCTL) &&
+      (modes.c_iflag & ICRNL) == 0) {
     return Echo::kCaretControls;
   }
   if ((modes.c_lflag & ECHO) != 0) return Echo::kEverything;
@@ -197,12 +294,10 @@ bool FdSource::keys_as_typed() const {
   return console_ && ::tcgetattr(fd_, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
 }
 
-void catch_resume() {
-  // No SA_RESTART: the read that waits when the program is stopped must come back.
-  struct sigaction action {};
-  action.sa_handler = note_resume;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGCONT, &action, nullptr);
+bool FdSource::line_feed_returns() const {
+  termios modes{};
+  return !console_ || ::tcgetattr(fd_, &modes) != 0 ||
+         (modes.c_oflag & (OPOST | ONLCR)) == (OPOST | ONLCR);
 }
 
 void use_binary_streams() {}
@@ -217,8 +312,10 @@ bool same_console(int fd, int other) {
     return false;
   }
   // One console has two names: its own device (/dev/pts/N) and, for the processes it
-  // controls, /dev/tty. Only the controlling terminal tells its session to either.
-  return one.st_rdev == two.st_rdev || (::tcgetsid(fd) != -1 && ::tcgetsid(other) != -1);
+  // controls, /dev/tty. Only the controlling terminal tells its session to either; the
+  // master side of another session's terminal tells that session.
+  const pid_t session = ::tcgetsid(fd);
+  return one.st_rdev == two.st_rdev || (session != -1 && session == ::tcgetsid(other));
 }
 
 }  // namespace faro

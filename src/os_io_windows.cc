@@ -95,7 +95,10 @@ bool FdSink::write_console(std::string_view text) {
   return true;
 }
 
-FdSource::FdSource(int fd) : fd_(fd), console_(is_console(fd)), wide_(wide_block(console_)) {}
+FdSource::FdSource(int fd, int /*console*/)
+    : fd_(fd), console_(is_console(fd)), wide_(wide_block(console_)) {}
+
+FdSource::~FdSource() = default;
 
 std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
   if (!console_) {
@@ -141,13 +144,19 @@ Echo FdSource::echo() const {
   return (mode & ENABLE_ECHO_INPUT) != 0 ? Echo::kEverything : Echo::kNothing;
 }
 
+bool FdSource::line_feed_returns() const {
+  // A Windows console echoes Enter as CR LF.
+  return true;
+}
+
+unsigned FdSource::resumes() const {
+  // A Windows console program is never stopped and resumed.
+  return 0;
+}
+
 bool FdSource::keys_as_typed() const {
   DWORD mode = 0;
   return console_ && ::GetConsoleMode(handle_of(fd_), &mode) && (mode & ENABLE_LINE_INPUT) == 0;
-}
-
-void catch_resume() {
-  // A Windows console program is never stopped and resumed.
 }
 
 void use_binary_streams() {

@@ -5,10 +5,15 @@ namespace faro {
 
 namespace {
 
-/// Where the standard streams are: the console that shows faro's text is standard
-/// output's when that is a console, or else standard error's.
-ConsoleFacts standard_console_facts() {
-  const int shown_on = is_console(kStdout) ? kStdout : is_console(kStderr) ? kStderr : -1;
+/// The console that shows faro's text: standard output when it is a console, or else
+/// standard error when it is one; -1 when neither is.
+int console_showing_text() {
+  if (is_console(kStdout)) return kStdout;
+  return is_console(kStderr) ? kStderr : -1;
+}
+
+/// Where the standard streams are, with `shown_on` the console that shows faro's text.
+ConsoleFacts standard_console_facts(int shown_on) {
   if (shown_on < 0) return {};
   return {.out_console = shown_on == kStdout,
           .err_shown = same_console(kStderr, shown_on),
@@ -18,14 +23,13 @@ ConsoleFacts standard_console_facts() {
 }  // namespace
 
 StandardStreams::StandardStreams()
-    : stdin_(kStdin),
+    : shown_on_(console_showing_text()),
+      facts_(standard_console_facts(shown_on_)),
+      stdin_(kStdin, shown_on_),
       stdout_(kStdout),
       stderr_(kStderr),
-      facts_(standard_console_facts()),
-      wired_(stdin_, &stdin_, stdout_, stderr_, facts_) {
+      wired_(stdin_, &stdin_, &stdin_, stdout_, stderr_, facts_) {
   use_binary_streams();
-  // A console's line is fresh after a stop and a resume, and the question is asked again.
-  if (facts_.out_console || facts_.err_shown) catch_resume();
 }
 
 }  // namespace faro

@@ -10,8 +10,9 @@ namespace faro {
 
 /// Standard input, output and error of the process, wired by WiredStreams from what the
 /// system tells of them: which are consoles, and which share one. Making them also makes
-/// the streams pass bytes through unchanged, and, when a console shows faro's text, has a
-/// stop and a resume reported so that the question is asked again.
+/// the streams pass bytes through unchanged, and, when a console shows faro's text, has
+/// standard input follow the program's stops and resumes there, so that the question is
+/// asked again after each.
 class StandardStreams {
  public:
   StandardStreams();
@@ -26,10 +27,12 @@ class StandardStreams {
   TextOutput& err() { return wired_.err(); }
 
  private:
+  /// The console that shows faro's text, or -1.
+  const int shown_on_;
+  const ConsoleFacts facts_;
   FdSource stdin_;
   FdSink stdout_;
   FdSink stderr_;
-  const ConsoleFacts facts_;
   WiredStreams wired_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace faro {
 
@@ -58,13 +59,7 @@ bool TextOutput::flush() {
 
 void TextOutput::start_line() {
   if (tied_ != nullptr) tied_->flush();
-  if (line_open()) write("\n");
-}
-
-bool TextOutput::resume() {
-  if (line_ == nullptr) return false;
-  write(line_->resume());
-  return true;
+  if (line_ != nullptr) write(line_->line_start());
 }
 
 void TextOutput::append(const char* data, std::size_t size) {
@@ -114,14 +109,7 @@ bool TextInput::refill() {
     ended_ = true;
     return false;
   }
-  std::ptrdiff_t count = 0;
-  while ((count = source_.read(buffer_.get(), kBufferSize)) == ByteSource::kResumed) {
-    if (!tied_.resume() && line_ != nullptr) line_->resume();
-    if (!tied_.flush()) {
-      ended_ = true;
-      return false;
-    }
-  }
+  const std::ptrdiff_t count = source_.read(buffer_.get(), kBufferSize);
   if (count <= 0) {
     ended_ = true;
     failed_ = count < 0;
@@ -131,6 +119,19 @@ bool TextInput::refill() {
   size_ = static_cast<std::size_t>(count);
   if (line_ != nullptr) line_->show_input({buffer_.get(), size_});
   return true;
+}
+
+bool TextInput::resumed() {
+  // The console decides what to show again: nothing when output since the resume has
+  // already gone on the fresh line. The question goes out again only where the output
+  // that asked it is shown.
+  if (line_ != nullptr) {
+    if (const std::optional<std::string_view> shown = line_->resume()) {
+      if (line_->typed_here()) ++typed_resumes_;
+      if (tied_.shown_on(*line_)) tied_.write(*shown);
+    }
+  }
+  return tied_.flush();
 }
 
 }  // namespace faro

@@ -42,8 +42,9 @@ class TextOutput {
 
   /// Writes `text`, each "\n" as CR LF.
   void write(std::string_view text);
-  /// Ends the line of the console this stream is shown on when anything stands on it, so
-  /// that what is written next starts a line of its own; elsewhere does nothing.
+  /// Brings the cursor of the console this stream is shown on to the start of an empty
+  /// line, ending the line when anything stands on it, so that what is written next starts
+  /// a line of its own; elsewhere does nothing.
   void start_line();
 
   /// Returns room for `size` bytes (less than ByteSink::kPipeBlock) that hold no "\n", to
@@ -68,11 +69,6 @@ class TextOutput {
   /// Hands all collected output to the sink. Returns false once any write has failed.
   bool flush();
 
-  /// After a stop and a resume, the console's cursor is on a fresh line: when this stream
-  /// is shown on a console, writes again the text that stood on its open line, the
-  /// question being asked, as line editors do. Returns whether the stream is shown on one.
-  bool resume();
-
   /// The size of the buffer, and so of the blocks handed to the sink.
   std::size_t block_size() const { return block_size_; }
   /// Whether a write to the sink has failed.
@@ -80,6 +76,8 @@ class TextOutput {
   /// Whether this stream is shown on a console whose cursor's line holds something, as
   /// far as the output handed to the sink goes.
   bool line_open() const { return line_ != nullptr && line_->open(); }
+  /// Whether this stream is shown on the console whose line `line` follows.
+  bool shown_on(const ConsoleLine& line) const { return line_ == &line; }
 
  private:
   /// Copies raw bytes into the buffer, flushing it whenever it fills.
@@ -101,17 +99,17 @@ class TextOutput {
 /// A text input stream: CR bytes are dropped, and a Ctrl-Z byte (1A) ends the input as end
 /// of file does. Before it waits for more input it flushes the output stream it is tied to,
 /// so a prompt is always out before its answer is awaited; if that output cannot be
-/// written, the input ends there without waiting. A wait that a stop and a resume cut
-/// short asks the question again on the console's fresh line, and goes on waiting.
-class TextInput {
+/// written, the input ends there without waiting. When a stop and a resume come while it
+/// waits, the question is asked again on the console's fresh line, and the wait goes on.
+class TextInput : public ResumeListener {
  public:
   /// What peek() returns once the input has ended.
   static constexpr int kEnd = -1;
   /// Bytes read from the source at a time.
   static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
-  /// `line`, when given, is the console line on which what is typed for this stream is
-  /// echoed.
+  /// `line`, when given, is the line of the console that shows the program's text, which
+  /// echoes what is typed for this stream when it is typed there.
   TextInput(ByteSource& source, TextOutput& tied, ConsoleLine* line = nullptr);
   TextInput(const TextInput&) = delete;
   TextInput& operator=(const TextInput&) = delete;
@@ -126,6 +124,14 @@ class TextInput {
   /// Whether this input is typed at the console it is echoed on, and that console hands
   /// over each key as it is typed.
   bool keys_as_typed() const { return line_ != nullptr && line_->keys_as_typed(); }
+  /// How many times a stop and a resume have come while this input, typed at the console,
+  /// was awaited: each time the console no longer shows what was typed before, and an
+  /// answer begun then is to be dropped.
+  unsigned typed_resumes() const { return typed_resumes_; }
+
+  /// Asks the question again on the console's fresh line; returns false once the output
+  /// cannot be written.
+  bool resumed() override;
 
  private:
   /// Reads the next block from the source, which peek() asks for only before the end;
@@ -137,6 +143,7 @@ class TextInput {
   ConsoleLine* const line_;
   bool ended_ = false;
   bool failed_ = false;
+  unsigned typed_resumes_ = 0;
   std::size_t pos_ = 0;
   std::size_t size_ = 0;
   /// What was read and not consumed yet: a block of its own, kept off a small stack.

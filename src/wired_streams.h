@@ -23,14 +23,17 @@ struct ConsoleFacts {
 /// Standard input, output and error as text streams, tied together: the input flushes the
 /// output before it waits, standard error flushes standard output before it writes, and the
 /// console that shows faro's text follows its cursor's line through every stream shown
-/// there and through the echo of what is typed there. Standard error is unbuffered;
-/// standard output is unbuffered on a console and goes out in blocks elsewhere.
+/// there, through the echo of what is typed there and through the program's stops and
+/// resumes there, after which the input asks its question again. Standard error is
+/// unbuffered; standard output is unbuffered on a console and goes out in blocks elsewhere.
 class WiredStreams {
  public:
   /// `keyboard` tells of what is typed at `in` when `facts` says it is typed at the console
-  /// that shows faro's text; it may be null otherwise.
-  WiredStreams(ByteSource& in, const Keyboard* keyboard, ByteSink& out, ByteSink& err,
-               const ConsoleFacts& facts);
+  /// that shows faro's text; it may be null otherwise. `job`, when given, is the job
+  /// control of the console that shows faro's text; it reports to these streams from now
+  /// on.
+  WiredStreams(ByteSource& in, const Keyboard* keyboard, JobControl* job, ByteSink& out,
+               ByteSink& err, const ConsoleFacts& facts);
   WiredStreams(const WiredStreams&) = delete;
   WiredStreams& operator=(const WiredStreams&) = delete;
 

@@ -17,9 +17,11 @@ class TestKeyboard : public Keyboard {
   std::size_t typed_ahead() const override { return waiting; }
   Echo echo() const override { return echoes; }
   bool keys_as_typed() const override { return false; }
+  bool line_feed_returns() const override { return feeds_return; }
 
   std::size_t waiting = 0;
   Echo echoes = Echo::kEverything;
+  bool feeds_return = true;
 };
 
 /// One thing the console shows: output, with `waiting` bytes typed ahead of it and
@@ -66,7 +68,7 @@ TEST(ConsoleLine, FollowsOutputAndTheEchoTypedAfterIt) {
   for (const auto& c : cases) {
     TestKeyboard keyboard;
     keyboard.echoes = c.echo;
-    ConsoleLine line(&keyboard);
+    ConsoleLine line(&keyboard, nullptr);
     std::string trace;
     for (const Shown& shown : c.shown) {
       trace += (shown.output ? " out " : " in ") + ::testing::PrintToString(shown.text);
@@ -101,7 +103,7 @@ TEST(ConsoleLine, KeyTypedWhileTheOutputIsWrittenEchoesAfterIt) {
   // Enter pressed the moment the prompt shows, before the write has returned: the console
   // echoes it after the prompt, so the prompt's line is closed.
   TestKeyboard keyboard;
-  ConsoleLine line(&keyboard);
+  ConsoleLine line(&keyboard, nullptr);
   TypedDuringWrite console(keyboard);
   TextOutput out(console, Buffering::kNone, &line);
   out.write("prompt");
@@ -110,7 +112,7 @@ TEST(ConsoleLine, KeyTypedWhileTheOutputIsWrittenEchoesAfterIt) {
 }
 
 TEST(ConsoleLine, InputFromElsewhereEchoesNothing) {
-  ConsoleLine line(nullptr);
+  ConsoleLine line(nullptr, nullptr);
   line.show_output("prompt");
   line.show_input("8\n");
   EXPECT_TRUE(line.open());

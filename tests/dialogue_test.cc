@@ -59,7 +59,7 @@ Outcome run(std::vector<std::string> input, Options options = {}) {
   source.resume_at = options.resume_at;
   source.echoes = Echo::kEverything;
   source.typed_ahead_all = options.typed == Typed::kAhead;
-  WiredStreams streams(source, &source, out_sink, err_sink,
+  WiredStreams streams(source, &source, &source, out_sink, err_sink,
                        {.out_console = options.console,
                         .err_shown = options.console && options.err_on_console,
                         .typed_there = options.console && options.typed != Typed::kElsewhere});
@@ -93,7 +93,7 @@ TEST(Dialogue, MessagesAreTheShiftJisBytes) {
   MemorySink out_sink;
   MemorySink err_sink;
   MemorySource source({"0 12\n"});
-  WiredStreams streams(source, nullptr, out_sink, err_sink, {});
+  WiredStreams streams(source, nullptr, nullptr, out_sink, err_sink, {});
   run_dialogue(streams.in(), streams.out(), streams.err());
   const std::string cards = "\x83\x4A\x81\x5B\x83\x68\x82\xCC\x96\x87\x90\x94\x82\xCD\x81\x48";
   const std::string shuffles =
@@ -276,7 +276,7 @@ TEST(Dialogue, ErrorFollowsTheOutputBeforeIt) {
   // only the flush before the message puts it first.
   MemorySink both;
   MemorySource source({"8 x\n"});
-  WiredStreams streams(source, nullptr, both, both, {});
+  WiredStreams streams(source, nullptr, nullptr, both, both, {});
   run_dialogue(streams.in(), streams.out(), streams.err());
   EXPECT_EQ(from_cp932(both.bytes), kCards + kShuffles + kNotANumber + kShuffles);
 }
@@ -454,7 +454,7 @@ TEST(Dialogue, ComplaintComesAfterTheRefusedAnswersLine) {
   MemorySource keys({"ab", "c", "\n", "8 0\n"}, &console);
   keys.echoes = Echo::kEverything;
   keys.key_by_key = true;
-  WiredStreams streams(keys, &keys, console, console,
+  WiredStreams streams(keys, &keys, &keys, console, console,
                        {.out_console = true, .err_shown = true, .typed_there = true});
   testing::within_deadline("run_dialogue", [&] {
     EXPECT_EQ(run_dialogue(streams.in(), streams.out(), streams.err()), 0);

@@ -34,8 +34,8 @@ from pathlib import Path
 from test_support import (BEFORE, CARDS, EIGHT, EIGHT_ONCE, HANG_LIMIT, NOT_A_NUMBER,
                           READ_ERROR, SCREEN_LIMIT, SHUFFLES, WRITE_ERROR, cpu_seconds, cycle,
                           drain, make_locale, non_blocking, on_console, read_more, read_until,
-                          run_tests, sjis, transcript, wait_for_size, wait_for_state,
-                          wait_for_waiting)
+                          run_tests, screen_rows, sjis, transcript, wait_for_size,
+                          wait_for_state, wait_for_waiting)
 
 SOURCE = Path(__file__).resolve().parent.parent
 FIXTURES = SOURCE / "tests" / "fixtures"
@@ -216,9 +216,10 @@ class Faults(unittest.TestCase):
 def open_console(mode: str = "-echo") -> tuple[int, int]:
     """A pseudo-terminal that passes output through unchanged, so what faro writes can be
     compared byte for byte, in `mode`, settings as stty names them: it hands over typed
-    lines and echoes them unless the mode says otherwise ("-echo", "echonl", "-icanon",
-    "-echoctl"). Handing over keys as typed, Ctrl-Z is a byte like any other, which ends
-    faro's input."""
+    lines, makes the carriage return of Enter a line feed and echoes what is typed, unless
+    the mode says otherwise ("-echo", "echonl", "-icanon", "-echoctl", "-icrnl"). Handing
+    over keys as typed, Ctrl-Z is a byte like any other, which ends faro's input. As output
+    passes unchanged, an echoed line feed keeps the cursor's column."""
     leader, follower = pty.openpty()
     attrs = termios.tcgetattr(follower)
     attrs[1] &= ~termios.OPOST
@@ -235,6 +236,9 @@ def open_console(mode: str = "-echo") -> tuple[int, int]:
         attrs[6][termios.VTIME] = 0
     if "-echoctl" in settings:
         attrs[3] &= ~termios.ECHOCTL
+    attrs[0] |= termios.ICRNL
+    if "-icrnl" in settings:
+        attrs[0] &= ~termios.ICRNL
     termios.tcsetattr(follower, termios.TCSANOW, attrs)
     return leader, follower
 
@@ -294,8 +298,10 @@ class Console(unittest.TestCase):
     def start(self, locale: str, encoding: str):
         self.encoding = encoding
         self.leader, follower = open_console()
+        # A process group of its own, whose parent is in another group of the same session,
+        # as a shell's job is: the stop signals stop only such a group.
         self.proc = subprocess.Popen(COMMAND, stdin=follower, stdout=follower,
-                                     stderr=follower, close_fds=True,
+                                     stderr=follower, close_fds=True, process_group=0,
                                      env=dict(os.environ, LC_ALL=locale, LOCPATH=self.locpath))
         os.close(follower)
 
@@ -346,7 +352,7 @@ class Console(unittest.TestCase):
         # cursor to a fresh line, where faro asks again. The end of input then closes
         # that line, once.
         read_until(self.leader, self.text(CARDS))
-        os.kill(self.proc.pid, signal.SIGSTOP)
+        os.kill(self.proc.pid, signal.SIGTSTP)
         wait_for_state(self.proc.pid, "T")
         os.kill(self.proc.pid, signal.SIGCONT)
         self.assertEqual(read_until(self.leader, self.text(CARDS)), self.text(CARDS))
@@ -402,17 +408,17 @@ class ConsoleScreen(unittest.TestCase):
                     with self.subTest(locale=locale, input=name, stdin=stdin):
                         screen, status = self.screen(locale, encoding, steps, stdin)
                         self.assertEqual(status, 0)
-                        # After the last prompt, only what was typed on its line, and
-                        # one line end.
-                        prompt = on_console(CARDS, encoding)
-                        self.assertIn(prompt, screen)
-                        tail = screen[screen.rfind(prompt) + len(prompt):]
-                        self.assertRegex(tail, rb"\A[^\r\n]*\r?\n\Z", screen)
-                        complaint = on_console(NOT_A_NUMBER, encoding)
-                        at = screen.find(complaint)
-                        while at >= 0:
-                            self.assertTrue(at == 0 or screen[at - 1:at] == b"\n", screen)
-                            at = screen.find(complaint, at + 1)
+                        # The last prompt on the row before the last, after it only what
+                        # was typed on its row, and the cursor at the start of the next.
+                        rows, column = screen_rows(screen, encoding)
+                        self.assertEqual((rows[-1], column), ("", 0), screen)
+                        self.assertGreater(len(rows), 1, screen)
+                        self.assertIn(CARDS, rows[-2], screen)
+                        self.assertNotIn(SHUFFLES, rows[-2].rpartition(CARDS)[2], screen)
+                        complaint = NOT_A_NUMBER.strip()
+                        for row in rows:
+                            if complaint in row:
+                                self.assertTrue(row.startswith(complaint), screen)
 
     def screen(self, locale: str, encoding: str, steps, stdin: str) -> tuple[bytes, int]:
         """Runs faro on a console that echoes, fed as `stdin` says; returns all that
@@ -895,7 +901,11 @@ class Arrangements(unittest.TestCase):
         if stdin == "pipe":
             type_keys = self.piped_keys(ends["stdin"], end)
         elif typed_at is not None:
-            type_keys = functools.partial(os.write, typed_at[0])
+            # A console's Enter key sends a carriage return, which the console makes a line
+            # feed.
+            def type_keys(keys: bytes):
+                os.write(typed_at[0], keys if "-icrnl" in mode.split()
+                         else keys.replace(b"\n", b"\r"))
         else:
             type_keys = None
         ahead = {"after": 0, "ahead": len(steps), "both": 1}[typed] if type_keys else 0
@@ -909,7 +919,8 @@ class Arrangements(unittest.TestCase):
             wait_for_waiting(typed_at[1], len(keys))
             echo = keys if stdin == "other" else {
                 "echo": keys, "-echo": b"", "-echo echonl": b"\n" * keys.count(b"\n"),
-                "-icanon": keys.replace(b"\n", b"^J"), "-icanon -echoctl": keys}[mode]
+                "-icanon": keys, "-icanon -echoctl": keys,
+                "-icanon -icrnl": keys.replace(b"\n", b"^J")}[mode]
             if echo:
                 read_until(typed_at[0], echo, SCREEN_LIMIT)
         if ahead == len(steps) and type_keys:
@@ -970,8 +981,9 @@ class Arrangements(unittest.TestCase):
         if stderr == "pipe":
             self.assertEqual(drain(ends["stderr"]), sjis(err_text))
         for kind, screen in screens.items():
-            self.check_screen(kind, screen, err_text if stderr in ("console", "tty")
-                              and kind == "console" or stderr == kind else "")
+            on_it = [stream for stream in ("stdout", "stderr") if kinds[stream] == kind or
+                     kind == "console" and kinds[stream] == "tty"]
+            self.check_screen(kind, screen, err_text if "stderr" in on_it else "", bool(on_it))
 
     def test_unwritable_console_output(self):
         # Standard output the console opened for reading only, standard error the console:
@@ -985,21 +997,24 @@ class Arrangements(unittest.TestCase):
         self.assertEqual(proc.wait(timeout=HANG_LIMIT), 1)
         self.assertEqual(drain(leader), on_console(WRITE_ERROR, "utf-8"))
 
-    def check_screen(self, kind: str, screen: bytes, complaints: str):
+    def check_screen(self, kind: str, screen: bytes, complaints: str, written: bool):
         """A console's screen, from its first byte to its last: no blank line, every
-        complaint at the start of a line, and the last line closed."""
+        complaint at the start of a line, and the last line closed, with the cursor at its
+        start when faro writes to this console (`written`): it is then faro's to leave so."""
         if not screen:
             return
-        text = screen.replace(b"\r", b"").replace(b"\x1a", b"").decode("utf-8", "replace")
-        text = text.replace("^Z", "")
-        lines = text.split("\n")
-        self.assertEqual(lines[-1], "", f"{kind} left its last line open: {screen!r}")
-        self.assertNotIn("", lines[:-1], f"{kind} shows a blank line: {screen!r}")
+        rows, column = screen_rows(screen.replace(b"\x1a", b""))
+        self.assertEqual(rows[-1], "", f"{kind} left its last line open: {screen!r}")
+        if written:
+            self.assertEqual(column, 0, f"{kind} left the cursor in mid-line: {screen!r}")
+        self.assertNotIn("", [row.strip() for row in rows[:-1]],
+                         f"{kind} shows a blank line: {screen!r}")
         complaint = NOT_A_NUMBER.strip()
-        self.assertEqual(text.count(complaint), complaints.count(complaint), screen)
-        for line in lines:
-            if complaint in line:
-                self.assertTrue(line.startswith(complaint),
+        self.assertEqual(sum(row.count(complaint) for row in rows), complaints.count(complaint),
+                         screen)
+        for row in rows:
+            if complaint in row:
+                self.assertTrue(row.startswith(complaint),
                                 f"{kind} shows a complaint in mid-line: {screen!r}")
 
     @staticmethod

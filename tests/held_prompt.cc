@@ -1,8 +1,8 @@
 // A library that the end-to-end tests preload into faro: the first write to a console that
-// leaves its line open, the first prompt, does not return until standard input, typed at
-// a console, has something to read, or a signal arrives. A typist who answers the moment
-// the prompt shows then always types while faro is still inside that write, the moment
-// that a loaded machine makes likely and an idle one rare.
+// leaves text open on its line, the first prompt, does not return until standard input,
+// typed at a console, has something to read, or a signal arrives. A typist who answers the
+// moment the prompt shows then always types while faro is still inside that write, the
+// moment that a loaded machine makes likely and an idle one rare.
 #include <dlfcn.h>
 #include <poll.h>
 #include <unistd.h>
@@ -31,9 +31,9 @@ extern "C" ssize_t write(int fd, const void* data, size_t count) {
   static const auto real_write =
       reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(::dlsym(RTLD_NEXT, "write"));
   const ssize_t written = real_write(fd, data, count);
-  if (!held && written > 0 && (fd == STDOUT_FILENO || fd == STDERR_FILENO) &&
-      static_cast<const char*>(data)[written - 1] != '\n' && ::isatty(fd) == 1 &&
-      ::isatty(STDIN_FILENO) == 1) {
+  const char last = written > 0 ? static_cast<const char*>(data)[written - 1] : '\n';
+  if (!held && (fd == STDOUT_FILENO || fd == STDERR_FILENO) && last != '\n' && last != '\r' &&
+      ::isatty(fd) == 1 && ::isatty(STDIN_FILENO) == 1) {
     held = true;
     const int saved = errno;
     hold_until_typed();

@@ -24,7 +24,10 @@ bool MemorySink::write(const char* data, std::size_t size) {
 
 std::ptrdiff_t MemorySource::read(char* buffer, std::size_t capacity) {
   if (console_ != nullptr) shown.push_back(console_->bytes);
-  if (reads_++ == resume_at) return kResumed;
+  if (reads_++ == resume_at) {
+    ++resumed;
+    if (listener_ != nullptr && !listener_->resumed()) return 0;
+  }
   if (chunk_ == chunks_.size()) return fail_at_end ? -1 : 0;
   const std::string& chunk = chunks_[chunk_];
   const std::size_t count = std::min(capacity, chunk.size() - offset_);

@@ -35,7 +35,8 @@ class MemorySink : public ByteSink {
 /// Serves its chunks one read at a time, as a console hands over one typed line per read;
 /// a chunk longer than the reader's buffer is served over several reads. Before each read
 /// it records what the sink held, to show what the console showed while input was awaited.
-class MemorySource : public ByteSource, public Keyboard {
+/// It stands for the console's keyboard and its job control as well.
+class MemorySource : public ByteSource, public Keyboard, public JobControl {
  public:
   explicit MemorySource(std::vector<std::string> chunks, const MemorySink* console = nullptr)
       : chunks_(std::move(chunks)), console_(console) {}
@@ -44,11 +45,19 @@ class MemorySource : public ByteSource, public Keyboard {
   std::size_t typed_ahead() const override;
   Echo echo() const override { return echoes; }
   bool keys_as_typed() const override { return key_by_key; }
+  bool line_feed_returns() const override { return feeds_return; }
+  unsigned resumes() const override { return resumed; }
+  void report_resumes_to(ResumeListener& listener) override { listener_ = &listener; }
 
   /// Makes the read after the last chunk fail instead of reporting the end.
   bool fail_at_end = false;
-  /// The read, counted from 0, that reports a stop and a resume before serving its chunk.
+  /// The read, counted from 0, during whose wait the program is stopped and resumed, which
+  /// is told to the listener before the read serves its chunk.
   std::size_t resume_at = std::string::npos;
+  /// How many times the program has been resumed after a stop.
+  unsigned resumed = 0;
+  /// Whether the console's echo of a line feed brings the cursor to the line's start.
+  bool feeds_return = true;
   /// What the console that this input is typed at shows of it.
   Echo echoes = Echo::kNothing;
   /// Whether the console hands over each key as it is typed.
@@ -65,6 +74,7 @@ class MemorySource : public ByteSource, public Keyboard {
   std::size_t offset_ = 0;
   std::size_t reads_ = 0;
   const MemorySink* console_;
+  ResumeListener* listener_ = nullptr;
 };
 
 /// Runs `work` and waits for it at most `limit`; if it has not finished by then, reports

@@ -64,6 +64,26 @@ def transcript(cards: int, shuffles: int) -> bytes:
     return sjis(cycle(cards, shuffles) + CARDS)
 
 
+def screen_rows(screen: bytes, encoding: str = "utf-8") -> tuple[list[str], int]:
+    """The rows that `screen` leaves on a console that moves its cursor as the bytes say and
+    no further, as the tests' consoles do: a line feed goes down a row and keeps the column,
+    a carriage return goes back to the row's start, and a character takes the cursor's place
+    and moves it on. Returns the rows, the cursor's row last, and the cursor's column."""
+    rows: list[list[str]] = [[]]
+    column = 0
+    for character in screen.decode(encoding, "replace"):
+        if character == "\n":
+            rows.append([])
+        elif character == "\r":
+            column = 0
+        else:
+            row = rows[-1]
+            row.extend(" " * (column - len(row)))
+            row[column:column + 1] = [character]
+            column += 1
+    return ["".join(row) for row in rows], column
+
+
 def read_until(fd: int, expected: bytes, limit: float = HANG_LIMIT) -> bytes:
     """Reads from `fd` until `expected` has arrived, and returns all that arrived."""
     seen = b""

@@ -44,7 +44,7 @@ TEST(WiredStreams, EachArrangementFollowsItsConsole) {
     MemorySink err_sink;
     MemorySource keys({"8\n", "9\n"});
     keys.echoes = Echo::kEverything;
-    WiredStreams streams(keys, &keys, out_sink, err_sink, c.facts);
+    WiredStreams streams(keys, &keys, &keys, out_sink, err_sink, c.facts);
 
     streams.out().write("prompt");
     EXPECT_EQ(out_sink.writes, c.out_unbuffered ? 1 : 0);
