@@ -21,9 +21,10 @@ void ConsoleLine::show_output(std::string_view text) {
   const std::size_t line_feed = text.rfind('\n');
   const std::string_view tail =
       line_feed == std::string_view::npos ? text : text.substr(line_feed + 1);
-  // Keep the start of the text on the line: a new line starts it, and the rest of an open
-  // one adds to it.
-  if (line_feed != std::string_view::npos || !open()) open_size_ = 0;
+  // Keep the start of the text on the line: a new line starts it, and so does the answer
+  // echoed on an open one; otherwise the rest of an open line adds to it.
+  if (line_feed != std::string_view::npos || !open() || echoed_on_line_) open_size_ = 0;
+  echoed_on_line_ = false;
   open_size_ += tail.copy(open_text_.data() + open_size_, kOpenTextCapacity - open_size_);
   // The output's own line feeds come with their carriage returns, and a carriage return
   // alone brings the cursor back to the start of the empty line it stands on.
@@ -65,9 +66,11 @@ void ConsoleLine::show_input(std::string_view text) {
   switch (typed_->echo()) {
     case Echo::kEverything:
       cursor_ = text.back() == '\n' ? after_line_feed() : Cursor::kAfterText;
+      echoed_on_line_ = true;
       break;
     case Echo::kCaretControls:
       cursor_ = Cursor::kAfterText;
+      echoed_on_line_ = true;
       break;
     case Echo::kLineFeeds:
       if (text.find('\n') != std::string_view::npos) cursor_ = after_line_feed();
@@ -80,6 +83,7 @@ void ConsoleLine::show_input(std::string_view text) {
 void ConsoleLine::start_fresh() {
   cursor_ = Cursor::kLineStart;
   open_size_ = 0;
+  echoed_on_line_ = false;
   echoed_before_ = 0;
 }
 

@@ -73,9 +73,13 @@ class ConsoleLine {
   Cursor cursor_ = Cursor::kLineStart;
   /// The resumes taken in so far.
   unsigned resumes_ = 0;
-  /// The start of the output that stands on the open line, when output opened it.
+  /// The start of the output that stands on the open line after the last echo there,
+  /// when output opened it.
   std::array<char, kOpenTextCapacity> open_text_{};
   std::size_t open_size_ = 0;
+  /// Whether typed text has been echoed on the open line since its last output: the output
+  /// to show again then starts after it.
+  bool echoed_on_line_ = false;
   /// Bytes of input that were waiting to be read when the output now being written was
   /// about to be handed to the console.
   std::size_t waiting_ = 0;

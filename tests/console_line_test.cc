@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text_stream.h"
@@ -83,6 +85,110 @@ TEST(ConsoleLine, FollowsOutputAndTheEchoTypedAfterIt) {
     }
     SCOPED_TRACE(std::to_string(static_cast<int>(c.echo)) + trace);
     EXPECT_EQ(line.open(), c.open);
+  }
+}
+
+/// A job control whose count of resumes a test steps.
+class TestJob : public JobControl {
+ public:
+  unsigned resumes() const override { return count; }
+  void report_resumes_to(ResumeListener& /*listener*/) override {}
+
+  unsigned count = 0;
+};
+
+/// One step of what a console goes through: output shown, input echoed, or a stop and a
+/// resume of the program.
+struct Step {
+  enum Kind { kOut, kIn, kResume } kind;
+  std::string text;
+};
+
+/// Takes `line` through `steps`.
+void take(ConsoleLine& line, TestJob& job, const std::vector<Step>& steps) {
+  for (const Step& step : steps) {
+    switch (step.kind) {
+      case Step::kOut:
+        line.begin_output();
+        line.show_output(step.text);
+        break;
+      case Step::kIn:
+        line.show_input(step.text);
+        break;
+      case Step::kResume:
+        ++job.count;
+        break;
+    }
+  }
+}
+
+TEST(ConsoleLine, ResumeShowsAgainTheOutputOnTheOpenLine) {
+  // After a stop and a resume the shell leaves the cursor on a fresh line: what output
+  // stood on the open line after the last answer echoed there is to be shown again, once.
+  // Output written after the resume already went on the fresh line.
+  using enum Step::Kind;
+  const struct {
+    Echo echo;
+    std::vector<Step> steps;
+    std::optional<std::string> shown;
+  } cases[] = {
+      {Echo::kEverything, {{kOut, "prompt"}, {kResume, ""}}, "prompt"},
+      {Echo::kEverything, {{kOut, "prompt"}}, std::nullopt},
+      {Echo::kEverything, {{kOut, "line\r\n"}, {kResume, ""}}, ""},
+      {Echo::kEverything, {{kOut, "prompt"}, {kIn, "12"}, {kResume, ""}}, "prompt"},
+      {Echo::kEverything, {{kOut, "one"}, {kIn, "12 "}, {kOut, "two"}, {kResume, ""}}, "two"},
+      {Echo::kNothing, {{kOut, "one"}, {kIn, "12 "}, {kOut, "two"}, {kResume, ""}}, "onetwo"},
+      {Echo::kEverything, {{kOut, "prompt"}, {kResume, ""}, {kOut, "rest\r\nnext"}}, std::nullopt},
+      {Echo::kEverything, {{kOut, "prompt"}, {kResume, ""}, {kResume, ""}}, "prompt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.shown));
+    TestKeyboard keyboard;
+    keyboard.echoes = c.echo;
+    TestJob job;
+    ConsoleLine line(&keyboard, &job);
+    take(line, job, c.steps);
+    const std::optional<std::string_view> shown = line.resume();
+    ASSERT_EQ(shown.has_value(), c.shown.has_value());
+    if (!shown) continue;
+    EXPECT_EQ(*shown, *c.shown);
+    // Once taken in, the resume leaves a fresh line, with nothing more to show.
+    EXPECT_EQ(line.line_start(), "");
+    EXPECT_FALSE(line.resume().has_value());
+  }
+}
+
+TEST(ConsoleLine, LineStartIsWhatTheCursorNeeds) {
+  // A line end after text, a carriage return where an echoed line feed kept the cursor's
+  // column, as a console that does not make line feeds CR LF echoes it, and else nothing.
+  using enum Step::Kind;
+  const struct {
+    Echo echo;
+    bool feeds_return;
+    std::vector<Step> steps;
+    std::string_view start;
+  } cases[] = {
+      {Echo::kEverything, true, {}, ""},
+      {Echo::kEverything, true, {{kOut, "prompt"}}, "\n"},
+      {Echo::kEverything, true, {{kOut, "line\r\n"}}, ""},
+      {Echo::kEverything, true, {{kOut, "prompt"}, {kIn, "8\n"}}, ""},
+      {Echo::kEverything, false, {{kOut, "prompt"}, {kIn, "8\n"}}, "\r"},
+      {Echo::kEverything, false, {{kOut, "prompt"}, {kIn, "8\n"}, {kOut, "\r"}}, ""},
+      {Echo::kEverything, false, {{kOut, "prompt"}, {kIn, "8\n"}, {kOut, "x\r"}}, "\n"},
+      {Echo::kLineFeeds, false, {{kOut, "prompt"}, {kIn, "8\n"}}, "\r"},
+      {Echo::kLineFeeds, true, {{kOut, "prompt"}, {kIn, "8\n"}}, ""},
+      {Echo::kCaretControls, false, {{kOut, "prompt"}, {kIn, "8\n"}}, "\n"},
+      {Echo::kNothing, false, {{kOut, "prompt"}, {kIn, "8\n"}}, "\n"},
+  };
+  for (const auto& c : cases) {
+    TestKeyboard keyboard;
+    keyboard.echoes = c.echo;
+    keyboard.feeds_return = c.feeds_return;
+    TestJob job;
+    ConsoleLine line(&keyboard, &job);
+    take(line, job, c.steps);
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.echo)) + " " + std::to_string(c.feeds_return));
+    EXPECT_EQ(line.line_start(), c.start);
   }
 }
 

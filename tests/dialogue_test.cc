@@ -49,6 +49,8 @@ struct Options {
   Typed typed = Typed::kAfter;
   /// Whether standard error goes to the console of the output, when that is a console.
   bool err_on_console = false;
+  /// Whether the console hands over each key as it is typed.
+  bool keys_as_typed = false;
 };
 
 Outcome run(std::vector<std::string> input, Options options = {}) {
@@ -59,6 +61,7 @@ Outcome run(std::vector<std::string> input, Options options = {}) {
   source.resume_at = options.resume_at;
   source.echoes = Echo::kEverything;
   source.typed_ahead_all = options.typed == Typed::kAhead;
+  source.key_by_key = options.keys_as_typed;
   WiredStreams streams(source, &source, &source, out_sink, err_sink,
                        {.out_console = options.console,
                         .err_shown = options.console && options.err_on_console,
@@ -395,6 +398,100 @@ TEST(Dialogue, StopAndResumeAsksTheQuestionAgain) {
     EXPECT_EQ(redirected.status, 0);
     EXPECT_EQ(redirected.out, c.redirected);
   }
+}
+
+TEST(Dialogue, AnswerTypedBeforeAStopIsDropped) {
+  // The console no longer shows what was typed before a stop, only the question asked
+  // again: the answer is what is typed after the resume. Input from elsewhere, which the
+  // console never showed, is kept whole.
+  const std::string kDozen = "   1   2   3   4   5   6   7   8   9  10  11  12\r\n";
+  const struct {
+    std::vector<std::string> input;
+    std::size_t resume_at;
+    bool keys_as_typed;
+    std::string console;
+    std::string elsewhere;
+  } cases[] = {
+      // "12", Ctrl-Z, fg, "3 1": three cards.
+      {{"1", "2", "3 1\n"},
+       2,
+       true,
+       kCards + cycle(3, 1) + kCards + "\r\n",
+       kCards + cycle(123, 1) + kCards},
+      // A line ended by the end-of-file key without a line feed, then a stop.
+      {{"12", "3 1\n"},
+       1,
+       false,
+       kCards + cycle(3, 1) + kCards + "\r\n",
+       kCards + cycle(123, 1) + kCards},
+      // A sign alone, then a stop: the sign is dropped too.
+      {{"-", "3 1\n"},
+       1,
+       true,
+       kCards + cycle(3, 1) + kCards + "\r\n",
+       kCards + kCards + kShuffles + kBefore + "\r\n1回目\r\n\r\n" + kCards},
+      // A stop after a whole answer: it is kept, and only the question after its echo is
+      // shown again; where nothing was echoed, the whole line is.
+      {{"12 ", "0\n"},
+       1,
+       true,
+       kCards + kShuffles + kShuffles + kBefore + kDozen + kCards + "\r\n",
+       kCards + kShuffles + kCards + kShuffles + kBefore + kDozen + kCards},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.input));
+    const Outcome console =
+        run(c.input, {.console = true, .resume_at = c.resume_at, .keys_as_typed = c.keys_as_typed});
+    EXPECT_EQ(console.status, 0);
+    EXPECT_EQ(console.out, c.console);
+    const Outcome elsewhere =
+        run(c.input, {.console = true, .resume_at = c.resume_at, .typed = Typed::kElsewhere});
+    EXPECT_EQ(elsewhere.out, c.elsewhere + "\r\n");
+  }
+}
+
+TEST(Dialogue, StopWhileTheRestOfARefusedLineIsDiscarded) {
+  // Keys handed over as typed: the refused "ab" waits for the rest of its line when a stop
+  // comes. That line is gone from the console with it, so the line typed at the question
+  // asked again is not thrown away: the complaint comes once its line end is echoed, and
+  // the line answers the question that follows.
+  const Outcome r =
+      run({"ab", "8 1\n"},
+          {.console = true, .resume_at = 1, .err_on_console = true, .keys_as_typed = true});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kCards + kCards + cycle(8, 1) + kCards + "\r\n");
+  EXPECT_EQ(r.err, kNotANumber);
+}
+
+/// A console that stands for the console's job control too: the program is stopped and
+/// resumed while its write number `resume_at` (from 0) is shown.
+class ResumedDuringWrite : public MemorySink {
+ public:
+  ResumedDuringWrite(MemorySource& job, int resume_at) : job_(job), resume_at_(resume_at) {}
+  bool write(const char* data, std::size_t size) override {
+    if (writes == resume_at_) ++job_.resumed;
+    return MemorySink::write(data, size);
+  }
+
+ private:
+  MemorySource& job_;
+  int resume_at_;
+};
+
+TEST(Dialogue, OutputAfterAResumeGoesOnTheFreshLineOnce) {
+  // Stopped and resumed while a listing is written: the rest of the output goes on the
+  // shell's fresh line, and the next prompt, written after the resume, is shown once.
+  MemorySource keys({"8 2\n"});
+  keys.echoes = Echo::kEverything;
+  ResumedDuringWrite console(keys, 3);
+  MemorySink err;
+  WiredStreams streams(keys, &keys, &keys, console, err,
+                       {.out_console = true, .typed_there = true});
+  testing::within_deadline("run_dialogue", [&] {
+    EXPECT_EQ(run_dialogue(streams.in(), streams.out(), streams.err()), 0);
+  });
+  EXPECT_EQ(keys.resumed, 1u);
+  EXPECT_EQ(from_cp932(console.bytes), cycle(8, 2) + kCards + "\r\n");
 }
 
 TEST(Dialogue, UnwritableOutputStopsAtOnce) {

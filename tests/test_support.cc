@@ -24,8 +24,10 @@ bool MemorySink::write(const char* data, std::size_t size) {
 
 std::ptrdiff_t MemorySource::read(char* buffer, std::size_t capacity) {
   if (console_ != nullptr) shown.push_back(console_->bytes);
-  if (reads_++ == resume_at) {
-    ++resumed;
+  // As the console's wait does, a resume since the last wait is told before the wait.
+  if (reads_++ == resume_at) ++resumed;
+  if (resumed != reported_) {
+    reported_ = resumed;
     if (listener_ != nullptr && !listener_->resumed()) return 0;
   }
   if (chunk_ == chunks_.size()) return fail_at_end ? -1 : 0;

@@ -54,7 +54,8 @@ class MemorySource : public ByteSource, public Keyboard, public JobControl {
   /// The read, counted from 0, during whose wait the program is stopped and resumed, which
   /// is told to the listener before the read serves its chunk.
   std::size_t resume_at = std::string::npos;
-  /// How many times the program has been resumed after a stop.
+  /// How many times the program has been resumed after a stop; a test may count one up
+  /// while output is written, and the next read tells it.
   unsigned resumed = 0;
   /// Whether the console's echo of a line feed brings the cursor to the line's start.
   bool feeds_return = true;
@@ -75,6 +76,7 @@ class MemorySource : public ByteSource, public Keyboard, public JobControl {
   std::size_t reads_ = 0;
   const MemorySink* console_;
   ResumeListener* listener_ = nullptr;
+  unsigned reported_ = 0;
 };
 
 /// Runs `work` and waits for it at most `limit`; if it has not finished by then, reports
