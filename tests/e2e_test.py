@@ -7,9 +7,11 @@ SUITE is one of:
   transcripts  whole runs on piped input, compared byte for byte with tests/fixtures/
   faults       unwritable output, a reader that goes away, huge and odd input
   console      runs under a pseudo-terminal, as a person at a console would
+  stops        stops and resumes under a pseudo-terminal, as a shell's job control makes them
   streams      non-blocking descriptors, output that fails while input is silent, a small stack
   cmd          faro.exe redirected and piped by Wine's own cmd, from batch files
   zero_write   standard output whose writes take nothing (with zero_write.cc preloaded)
+  stop_window  a stop and a resume just before the wait for input (stop_before_wait.cc)
   slow         2147483647 shuffles of an empty deck (40 GB of output; not run by CTest)
 COMMAND runs the program: the built binary, or an emulator followed by it (for cmd, wine
 followed by faro.exe). With --preload, every program the tests start has LIBRARY preloaded.
@@ -23,6 +25,7 @@ import resource
 import shlex
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -34,8 +37,8 @@ from pathlib import Path
 from test_support import (BEFORE, CARDS, EIGHT, EIGHT_ONCE, HANG_LIMIT, NOT_A_NUMBER,
                           READ_ERROR, SCREEN_LIMIT, SHUFFLES, WRITE_ERROR, cpu_seconds, cycle,
                           drain, make_locale, non_blocking, on_console, read_more, read_until,
-                          run_tests, screen_rows, sjis, transcript, wait_for_size,
-                          wait_for_state, wait_for_waiting)
+                          run_tests, screen_rows, sjis, transcript, wait_for_delivery,
+                          wait_for_read, wait_for_size, wait_for_state, wait_for_waiting)
 
 SOURCE = Path(__file__).resolve().parent.parent
 FIXTURES = SOURCE / "tests" / "fixtures"
@@ -454,6 +457,129 @@ class ConsoleScreen(unittest.TestCase):
         return drain(leader), status
 
 
+class StopAndResume(unittest.TestCase):
+    """One table of stops and resumes, as a shell's job control makes them, on a console
+    that echoes as its mode says: faro in a process group of its own, whose parent is in
+    another group of the same session, as a shell's job is. Each row types keys after the
+    first prompt, then stops faro with SIGTSTP and resumes it with SIGCONT ("stop"), or
+    sends SIGCONT alone ("cont"), types more keys once the question is out again, ends the
+    input, and compares the whole screen; the answer that counts is the one the screen
+    shows. No shell runs here, so nothing stands between the stop and the resume."""
+
+    # The end-of-file key in the rows' keys; Enter is typed as "\r". Once the screen shows
+    # every prompt the row expects, the input is ended: by the end-of-file key, or by a
+    # Ctrl-Z byte where keys are handed over as typed.
+    END = "\x04"
+    # name, mode, keys before, signals, how many prompts are out before the keys after are
+    # typed, keys after, what the console shows (faro's text with "\n" as CR LF, echoes in
+    # [ ]), where standard output goes
+    ROWS = [
+        ("stop at the prompt", "echo", "", "stop", 2, "8 1\r",
+         CARDS + CARDS + "[8 1\n]" + cycle(8, 1)[len(CARDS):] + CARDS + "\n", "console"),
+        ("half an answer typed, keys as typed", "-icanon", "12", "stop", 2, "3 1\r",
+         CARDS + "[12]" + CARDS + "[3 1\n]" + cycle(3, 1)[len(CARDS):] + CARDS + "[^Z]\n",
+         "console"),
+        ("cont alone", "echo", "", "cont", 1, "8 1\r",
+         CARDS + "[8 1\n]" + cycle(8, 1)[len(CARDS):] + CARDS + "\n", "console"),
+        ("cont alone, half an answer typed, keys as typed", "-icanon", "12", "cont", 1,
+         "3 1\r", CARDS + "[123 1\n]" + cycle(123, 1)[len(CARDS):] + CARDS + "[^Z]\n",
+         "console"),
+        # The console is not read until after the signals, so faro is stopped while it
+        # writes the listings; the prompt after them is written once, on the fresh line.
+        ("stop while listings are written", "echo", "1000 40\r", "stop", 2, "",
+         CARDS + "[1000 40\n]" + cycle(1000, 40)[len(CARDS):] + CARDS + "\n", "console"),
+        # The end key after "3" hands it over without a line end; the stop drops it, and
+        # the console's line is the shell's fresh one, which needs no line end at the end.
+        ("stdout a file, an answer cut by the end key, then a stop", "echo", "3" + END, "stop",
+         0, "", "[3]", "file"),
+    ]
+
+    def test_stops_and_resumes(self):
+        for name, *row in self.ROWS:
+            with self.subTest(name):
+                self.check(*row)
+
+    def test_resumed_with_stdout_a_file_waits_without_spinning(self):
+        # Standard output a file, standard error the console: after the resume there is no
+        # question to show again on the console, and faro waits for the answer, asleep.
+        leader, follower = open_console("echo")
+        self.addCleanup(os.close, leader)
+        scratch = tempfile.TemporaryDirectory(prefix="faro-stop-")
+        self.addCleanup(scratch.cleanup)
+        out_path = Path(scratch.name) / "out"
+        out = os.open(out_path, os.O_WRONLY | os.O_CREAT)
+        proc = start(self, stdin=follower, stdout=out, stderr=follower, process_group=0)
+        os.close(out)
+        wait_for_size(out_path, len(sjis(CARDS)))
+        os.kill(proc.pid, signal.SIGTSTP)
+        wait_for_state(proc.pid, "T")
+        os.kill(proc.pid, signal.SIGCONT)
+        wait_for_delivery(proc.pid, signal.SIGCONT)
+        busy_before = cpu_seconds(proc.pid)
+        time.sleep(IDLE)
+        self.assertLess(cpu_seconds(proc.pid) - busy_before, IDLE / 4,
+                        "faro spun after the resume")
+        os.write(leader, b"8 1\r" + termios.tcgetattr(follower)[6][termios.VEOF])
+        self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
+        os.close(follower)
+        self.assertEqual(out_path.read_bytes(), transcript(8, 1))
+        # The echoed line feed kept the cursor's column: a carriage return brings it back.
+        self.assertEqual(drain(leader), b"8 1\n\r")
+
+    def check(self, mode: str, before: str, signals: str, again: int, after: str, shown: str,
+              stdout: str):
+        leader, follower = open_console(mode)
+        self.addCleanup(os.close, leader)
+        scratch = tempfile.TemporaryDirectory(prefix="faro-stop-")
+        self.addCleanup(scratch.cleanup)
+        out_path = Path(scratch.name) / "out"
+        on_screen = stdout == "console"
+        out = follower if on_screen else os.open(out_path, os.O_WRONLY | os.O_CREAT)
+        eof_key = termios.tcgetattr(follower)[6][termios.VEOF]
+        end = b"\x1a" if "-icanon" in mode.split() else eof_key
+
+        def type_keys(text: str):
+            os.write(leader, text.encode().replace(self.END.encode(), eof_key))
+        proc = start(self, stdin=follower, stdout=out, stderr=follower, process_group=0,
+                     env=dict(os.environ, LC_ALL="C.UTF-8"))
+        prompt = on_console(CARDS, "utf-8")
+        screen = b""
+        if on_screen:
+            screen = read_until(leader, prompt, SCREEN_LIMIT)
+        else:
+            os.close(out)
+            wait_for_size(out_path, len(sjis(CARDS)))
+        type_keys(before)
+        # faro has read what was typed before the signals come: the console has taken it
+        # once it has echoed it, and faro has read it once nothing waits any more.
+        echo = before.replace(self.END, "").replace("\r", "\n").encode()
+        screen = read_more(leader, screen, echo) if echo else screen
+        wait_for_read(follower)
+        if signals == "stop":
+            os.kill(proc.pid, signal.SIGTSTP)
+            wait_for_state(proc.pid, "T")
+        os.kill(proc.pid, signal.SIGCONT)
+        if signals == "cont":
+            # Taken in, in the wait for input, before anything more is typed.
+            wait_for_delivery(proc.pid, signal.SIGCONT)
+        if on_screen:
+            # The question asked again, if it is, before the answer's echo.
+            screen = read_more(leader, screen, prompt, again)
+        type_keys(after)
+        if on_screen:
+            screen = read_more(leader, screen, prompt, shown.count(CARDS))
+        os.write(leader, end)
+        self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
+        os.close(follower)
+        screen += drain(leader)
+        expected = b""
+        for at, part in enumerate(shown.replace("]", "[").split("[")):
+            expected += part.encode() if at % 2 else on_console(part, "utf-8")
+        self.assertEqual(screen.decode("utf-8", "replace"), expected.decode("utf-8", "replace"))
+        if not on_screen:
+            self.assertEqual(out_path.read_bytes(), sjis(CARDS))
+
+
 # How long a late writer or a stalled reader keeps faro waiting.
 STALL = 0.5
 # How long faro is left waiting for input while its processor time is measured.
@@ -783,6 +909,29 @@ class ZeroWrite(unittest.TestCase):
         self.assertEqual(proc.stderr.read(), sjis(WRITE_ERROR))
 
 
+class StopWindow(unittest.TestCase):
+    """Run with tests/stop_before_wait.cc preloaded: faro stops itself at its first wait
+    for input, after its last look for a resume and before the wait begins."""
+
+    def test_resume_just_before_the_wait_asks_again(self):
+        leader, follower = open_console()
+        self.addCleanup(os.close, leader)
+        proc = start(self, stdin=follower, stdout=follower, stderr=follower, process_group=0,
+                     env=dict(os.environ, LC_ALL="C"))
+        os.close(follower)
+        prompt = sjis(CARDS)
+        screen = read_until(leader, prompt, SCREEN_LIMIT)
+        wait_for_state(proc.pid, "T")
+        os.kill(proc.pid, signal.SIGCONT)
+        # The question asked again on the fresh line, and the wait goes on.
+        screen = read_more(leader, screen, prompt, 2)
+        os.write(leader, b"8 1\n")
+        screen = read_more(leader, screen, prompt, 3)
+        os.write(leader, bytes([termios.tcgetattr(leader)[6][termios.VEOF][0]]))
+        self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
+        self.assertEqual(screen + drain(leader), sjis(CARDS + cycle(8, 1) + CARDS + "\n"))
+
+
 class Slow(unittest.TestCase):
     """Left out of the normal run: it writes 40 GB."""
 
@@ -815,6 +964,8 @@ class Arrangements(unittest.TestCase):
         "lines": ([b"abc\n", b"3 1\n"], [1, 2], CARDS + cycle(3, 1) + CARDS, NOT_A_NUMBER,
                   "   1   3   2\n" + CARDS),
         "blank lines": ([b"\n", b"\n"], [1, 1], CARDS, "", None),
+        "answers typed ahead, then a blank line": ([b"3 1\n\n", b"\n"], [1, 2],
+                                                   CARDS + cycle(3, 1) + CARDS, "", None),
         "3, end": ([b"3" + END], [1], CARDS + SHUFFLES, "", None),
         "abc, end": ([b"abc" + END], [1], CARDS + CARDS, NOT_A_NUMBER, None),
         "blank, then ab, end": ([b"\nab" + END], [1], CARDS + CARDS, NOT_A_NUMBER, None),
@@ -839,6 +990,14 @@ class Arrangements(unittest.TestCase):
          "lines"),
         ("keys as typed, echoed raw", "console", "console", "console", "-icanon -echoctl",
          "after", "blank, then ab, end"),
+        ("keys as typed, echoed raw, lines", "console", "console", "console",
+         "-icanon -echoctl", "after", "lines"),
+        # Enter's carriage return is not made a line feed: the line feed is Ctrl-J, which
+        # is echoed as ^J and leaves the cursor on its line.
+        ("keys as typed, line feeds as Ctrl-J", "console", "console", "console",
+         "-icanon -icrnl", "after", "lines"),
+        ("answers typed ahead, then a blank line after", "console", "console", "console",
+         "echo", "both", "answers typed ahead, then a blank line"),
         ("stdin /dev/tty", "tty", "console", "console", "echo", "after", "lines"),
         ("stdout /dev/tty", "console", "tty", "console", "echo", "after", "lines"),
         ("stderr /dev/tty", "console", "console", "tty", "echo", "after", "lines"),
@@ -985,6 +1144,25 @@ class Arrangements(unittest.TestCase):
                      kind == "console" and kinds[stream] == "tty"]
             self.check_screen(kind, screen, err_text if "stderr" in on_it else "", bool(on_it))
 
+    def test_stdin_the_master_side_of_another_sessions_terminal(self):
+        # The master side of another session's terminal tells that session, as faro's own
+        # terminal tells faro's: two sessions, two consoles. What comes in there is not
+        # typed at faro's console, so the complaint starts a line of its own.
+        leader, follower = self.console("echo")
+        other_leader, other_follower = self.console("echo")
+        self.session_of(other_leader, other_follower)
+
+        def take_console():
+            fcntl.ioctl(follower, termios.TIOCSCTTY, 0)
+        proc = start(self, stdin=other_leader, stdout=follower, stderr=follower,
+                     start_new_session=True, preexec_fn=take_console, pass_fds=(follower,),
+                     env=dict(os.environ, LC_ALL="C.UTF-8"))
+        os.close(follower)
+        screen = read_until(leader, on_console(CARDS, "utf-8"), SCREEN_LIMIT)
+        os.write(other_follower, b"abc\n")
+        screen = read_more(leader, screen, on_console(CARDS, "utf-8"), 2)
+        self.assertEqual(screen, on_console(CARDS + "\n" + NOT_A_NUMBER + CARDS, "utf-8"))
+
     def test_unwritable_console_output(self):
         # Standard output the console opened for reading only, standard error the console:
         # the first prompt fails, and the write complaint is all the console shows, at the
@@ -1032,6 +1210,23 @@ class Arrangements(unittest.TestCase):
                 os.close(left.pop())
         return type_keys
 
+    def session_of(self, leader: int, follower: int):
+        """Makes the console `leader`, `follower` the controlling terminal of a session of
+        its own, led by a process that waits until the test ends."""
+        holder = subprocess.Popen(
+            [sys.executable, "-c", "import sys; sys.stdin.read()"], stdin=subprocess.PIPE,
+            start_new_session=True, pass_fds=(follower,),
+            preexec_fn=lambda: fcntl.ioctl(follower, termios.TIOCSCTTY, 0))
+
+        def end():
+            holder.stdin.close()
+            holder.wait(timeout=HANG_LIMIT)
+        self.addCleanup(end)
+        # The master side tells the session of its terminal (TIOCGSID, which Python's
+        # termios lacks).
+        session = struct.unpack("i", fcntl.ioctl(leader, 0x5429, b"\0" * 4))[0]
+        self.assertEqual(session, holder.pid)
+
     def console(self, mode: str) -> tuple[int, int]:
         """A console in `mode` that the test closes at its end."""
         leader, follower = open_console(mode)
@@ -1040,8 +1235,9 @@ class Arrangements(unittest.TestCase):
 
 
 SUITES = {"transcripts": [Transcripts], "faults": [Faults],
-          "console": [Console, ConsoleScreen, Arrangements],
+          "console": [Console, ConsoleScreen, Arrangements], "stops": [StopAndResume],
           "streams": [Streams], "cmd": [CommandPrompt], "zero_write": [ZeroWrite],
+          "stop_window": [StopWindow],
           "slow": [Slow]}
 
 

@@ -168,6 +168,30 @@ def wait_for_state(pid: int, state: str, limit: float = SCREEN_LIMIT):
         time.sleep(0.01)
 
 
+def wait_for_read(console: int, limit: float = SCREEN_LIMIT):
+    """Waits until nothing typed at `console` waits to be read any more."""
+    deadline = time.monotonic() + limit
+    while (waiting := struct.unpack("i", fcntl.ioctl(console, termios.FIONREAD,
+                                                     b"\0" * 4))[0]) > 0:
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{waiting} bytes typed still wait to be read")
+        time.sleep(0.01)
+
+
+def wait_for_delivery(pid: int, signal_number: int, limit: float = SCREEN_LIMIT):
+    """Waits until process `pid` has no `signal_number` pending: it has taken it in."""
+    bit = 1 << (signal_number - 1)
+    deadline = time.monotonic() + limit
+    while True:
+        fields = dict(line.split(":\t", 1) for line in
+                      Path(f"/proc/{pid}/status").read_text().splitlines() if ":\t" in line)
+        if not (int(fields["SigPnd"], 16) | int(fields["ShdPnd"], 16)) & bit:
+            return
+        if time.monotonic() > deadline:
+            raise AssertionError(f"process {pid} still has signal {signal_number} pending")
+        time.sleep(0.01)
+
+
 def wait_for_size(path: Path, size: int, limit: float = SCREEN_LIMIT):
     """Waits until the file at `path` holds at least `size` bytes."""
     deadline = time.monotonic() + limit
