@@ -90,14 +90,17 @@ class Tmux:
 
     def wait_for(self, lines: list[str]) -> list[str]:
         """Waits until the screen is `lines`, and returns it."""
+        return self.wait_until(lambda screen: screen == lines, "\n".join(lines))
+
+    def wait_until(self, shows, wanted: str = "") -> list[str]:
+        """Waits until `shows` holds of the screen, and returns it."""
         deadline = time.monotonic() + SCREEN_LIMIT
         while True:
             screen = self.screen()
-            if screen == lines:
+            if shows(screen):
                 return screen
             if time.monotonic() > deadline:
-                raise AssertionError("screen:\n" + "\n".join(screen) + "\nwanted:\n"
-                                     + "\n".join(lines))
+                raise AssertionError("screen:\n" + "\n".join(screen) + "\nwanted:\n" + wanted)
             time.sleep(0.05)
 
 class ConsoleCase(unittest.TestCase):
@@ -119,6 +122,29 @@ class LinuxConsole(ConsoleCase):
         # End of input at the prompt closes its line, and faro ends well.
         tmux.type("C-d")
         tmux.wait_for(screen + ["[exit 0]"])
+
+    def test_stop_and_fg_in_a_shell_with_keys_as_typed(self):
+        # A shell with job control: faro is handed keys as typed, "12" is typed, Ctrl-Z
+        # stops faro, fg resumes it. The question comes again on the fresh line, without
+        # the 12, and the answer typed there is the one used: three cards, as the screen
+        # shows.
+        tmux = self.start("env PS1='$ ' bash --norc --noprofile -i")
+        tmux.wait_for(["$"])
+        tmux.type(f"stty -icanon; {shlex.quote(PROGRAM)}", "Enter")
+        started = [f"$ stty -icanon; {shlex.quote(PROGRAM)}"]
+        tmux.wait_for(started + ["カードの枚数は？"])
+        tmux.type("12")
+        tmux.wait_for(started + ["カードの枚数は？12"])
+        tmux.type("C-z")
+        stopped = tmux.wait_until(lambda screen: screen[-1:] == ["$"])
+        self.assertEqual(stopped[:2], started + ["カードの枚数は？12^Z"])
+        self.assertRegex(stopped[2], r"^\[1\]\+ +Stopped +")
+        tmux.type("fg", "Enter")
+        resumed = stopped[:-1] + ["$ fg", shlex.quote(PROGRAM), "カードの枚数は？"]
+        tmux.wait_for(resumed)
+        tmux.type("3 1", "Enter")
+        tmux.wait_for(resumed[:-1] + ["カードの枚数は？3 1", "シャッフルの回数は？シャッフル前",
+                                      "   1   2   3", "1回目", "   1   3   2", "カードの枚数は？"])
 
     def test_luit_translates_the_raw_bytes_of_the_c_locale(self):
         # In the C locale faro writes Shift_JIS as it stands, and luit translates it.
