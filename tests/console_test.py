@@ -216,13 +216,21 @@ class WineConsole(ConsoleCase):
 
     def run_batch(self, line: bytes) -> Tmux:
         """Runs a batch file of `line` and then @echo END by Wine's cmd on the console, in a
-        scratch folder with faro.exe beside it."""
+        scratch folder with faro.exe beside it, which self.folder names."""
         scratch = tempfile.TemporaryDirectory(prefix="faro-batch-")
         self.addCleanup(scratch.cleanup)
-        folder = Path(scratch.name)
-        shutil.copy(PROGRAM, folder / "faro.exe")
-        (folder / "run.bat").write_bytes(line + b"\r\n@echo END\r\n")
+        self.folder = Path(scratch.name)
+        shutil.copy(PROGRAM, self.folder / "faro.exe")
+        (self.folder / "run.bat").write_bytes(line + b"\r\n@echo END\r\n")
         return self.start(f"cd {shlex.quote(scratch.name)} && wine cmd /c run.bat", self.env)
+
+    def test_complaint_to_a_file_after_piped_input_stands_alone(self):
+        # Standard error a file: the line end that the console's open line needs is the
+        # console's, and the file gets the complaint alone.
+        tmux = self.run_batch(b"@echo x| faro.exe 2> err.txt")
+        tmux.wait_for(["カードの枚数は？カードの枚数は？", "END", "[exit 0]"])
+        self.assertEqual((self.folder / "err.txt").read_bytes(),
+                         "数を半角数字で入力してください。\r\n".encode("cp932"))
 
     def test_prompt_line_is_closed_when_stdin_is_a_pipe(self):
         # A pipe echoes nothing: the prompt's line is still open when the input ends, and
