@@ -49,7 +49,7 @@ extern "C" void stop_and_count(int signal) {
   stop.sa_handler = SIG_DFL;
   ::sigaction(signal, &stop, nullptr);
   // The signal waits while its handler runs; let through, its default action stops here.
-  ::raise(signal);
+  static_cast<void>(::raise(signal));
   sigset_t only{};
   sigemptyset(&only);
   sigaddset(&only, signal);

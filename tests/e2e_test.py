@@ -526,6 +526,24 @@ class StopAndResume(unittest.TestCase):
         # The echoed line feed kept the cursor's column: a carriage return brings it back.
         self.assertEqual(drain(leader), b"8 1\n\r")
 
+    def test_stop_signal_ignored_from_the_start_stays_ignored(self):
+        # Started with SIGTSTP ignored, as a program may start it, faro does not stop.
+        leader, follower = open_console("echo")
+        self.addCleanup(os.close, leader)
+        proc = start(self, stdin=follower, stdout=follower, stderr=follower, process_group=0,
+                     preexec_fn=lambda: signal.signal(signal.SIGTSTP, signal.SIG_IGN),
+                     env=dict(os.environ, LC_ALL="C.UTF-8"))
+        screen = read_until(leader, on_console(CARDS, "utf-8"), SCREEN_LIMIT)
+        os.kill(proc.pid, signal.SIGTSTP)
+        wait_for_delivery(proc.pid, signal.SIGTSTP)
+        os.write(leader, b"8 1\r")
+        screen = read_more(leader, screen, on_console(CARDS, "utf-8"), 2)
+        self.assertEqual(screen, on_console(CARDS, "utf-8") + b"8 1\n" +
+                         on_console(cycle(8, 1)[len(CARDS):] + CARDS, "utf-8"))
+        os.write(leader, termios.tcgetattr(follower)[6][termios.VEOF])
+        self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
+        os.close(follower)
+
     def check(self, mode: str, before: str, signals: str, again: int, after: str, shown: str,
               stdout: str):
         leader, follower = open_console(mode)
