@@ -118,7 +118,9 @@ class FdSource : public ByteSource, public Keyboard, public JobControl {
   int stops_console_;
   /// The resumes told to the listener so far.
   unsigned reported_ = 0;
-  /// The signal mask from before, which lets SIGCONT through: the mask of the wait.
+  /// The signal mask from before, put back at the end.
+  sigset_t old_mask_{};
+  /// The signal mask from before with SIGCONT let through: the mask of the wait.
   sigset_t wait_mask_{};
   /// The actions of the stop signals and of SIGCONT from before.
   struct sigaction old_actions_[4] = {};

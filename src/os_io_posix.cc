@@ -200,13 +200,15 @@ bool FdSink::write_console(std::string_view text) {
 
 FdSource::FdSource(int fd, int console)
     : fd_(fd), console_(is_console(fd)), stops_console_(console) {
+  sigemptyset(&old_mask_);
   sigemptyset(&wait_mask_);
   if (stops_console_ < 0) return;
   // SIGCONT waits, but in the wait for input, from before the first output on.
   sigset_t held{};
   sigemptyset(&held);
   sigaddset(&held, SIGCONT);
-  ::sigprocmask(SIG_BLOCK, &held, &wait_mask_);
+  ::sigprocmask(SIG_BLOCK, &held, &old_mask_);
+  wait_mask_ = old_mask_;
   sigdelset(&wait_mask_, SIGCONT);
   for (std::size_t i = 0; i < std::size(kJobSignals); ++i) {
     const struct sigaction action = job_action(kJobSignals[i]);
@@ -222,7 +224,7 @@ FdSource::~FdSource() {
   for (std::size_t i = 0; i < std::size(kJobSignals); ++i) {
     ::sigaction(kJobSignals[i], &old_actions_[i], nullptr);
   }
-  ::sigprocmask(SIG_SETMASK, &wait_mask_, nullptr);
+  ::sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
 }
 
 std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
