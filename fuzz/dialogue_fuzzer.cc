@@ -1,8 +1,8 @@
-// Feeds arbitrary bytes to the whole dialogue as its standard input and checks what must
-// always hold of its output: it is made only of the prompts, the headings and listing lines
-// in the order of the dialogue; every listing after a shuffle is the perfect out-shuffle of
-// the one before (so a permutation of 1 ... n); every line ends in CR LF; and standard error
-// holds nothing but the program's own complaints.
+// Feeds arbitrary bytes to the whole dialogue as its standard input, on a console stopped
+// and resumed now and then, and checks what must always hold of its output: it is made
+// only of the prompts, the headings and listing lines in the order of the dialogue; every listing
+// after a shuffle is the perfect out-shuffle of the one before (so a permutation of 1 ... n); every
+// line ends in CR LF; and standard error holds nothing but the program's own complaints.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -43,7 +43,10 @@ std::vector<std::string> typed_lines(std::string_view input) {
 /// Walks the output in the order the dialogue writes it.
 class OutputChecker {
  public:
-  OutputChecker(std::string_view out, bool truncated) : out_(out), truncated_(truncated) {}
+  /// `resumed` says whether the run was stopped and resumed: a question may then come
+  /// again with the one before it that still stood on its line.
+  OutputChecker(std::string_view out, bool truncated, bool resumed)
+      : out_(out), truncated_(truncated), resumed_(resumed) {}
 
   void check() {
     const std::string cards = faro::testing::with_crlf(faro::kCardCountPrompt);
@@ -54,7 +57,7 @@ class OutputChecker {
       while (take(cards)) {
       }
       if (!take(shuffles)) return finish();
-      while (take(shuffles)) {
+      while (take(shuffles) || (resumed_ && take(cards + shuffles))) {
       }
       if (!take(before)) return finish();
       std::vector<int> deck;
@@ -129,6 +132,7 @@ class OutputChecker {
 
   std::string_view out_;
   bool truncated_;
+  bool resumed_;
   std::size_t pos_ = 0;
 };
 
@@ -165,6 +169,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   faro::testing::MemorySink err_sink;
   faro::testing::MemorySource source(typed_lines(input));
   source.echoes = faro::Echo::kEverything;
+  // On a console, some inputs are stopped and resumed in the wait before one of their
+  // first reads, and some are handed over as typed.
+  if (console) {
+    source.resume_at = size / 2 % 8;
+    source.key_by_key = size / 16 % 2 == 1;
+  }
   // On a console, all three streams are on it, as at a terminal.
   faro::WiredStreams streams(
       source, &source, &source, out_sink, err_sink,
@@ -176,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (truncated != err_sink.bytes.ends_with(faro::testing::with_crlf(faro::kWriteError))) {
     fail("exit status 1 without the write error, or the reverse", 0);
   }
-  OutputChecker(out_sink.bytes, truncated).check();
+  OutputChecker(out_sink.bytes, truncated, source.resumed > 0).check();
   check_errors(err_sink.bytes, console);
   return 0;
 }
