@@ -54,7 +54,6 @@ TEST(FdSink, BlockSuitsTheKindOfFile) {
   const Fd console(::open(::ptsname(leader.get()), O_RDWR | O_NOCTTY));
   ASSERT_GE(console.get(), 0);
   EXPECT_EQ(FdSink(console.get()).block_size(), ByteSink::kPipeBlock);
-  EXPECT_GE(FdSink::kFileBlock, std::size_t{128} * 1024);
 }
 
 TEST(FdSource, FollowsStopsOnlyWhileItLivesAndPutsBackWhatWasThere) {

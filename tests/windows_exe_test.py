@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""faro.exe is a 32-bit Windows console program that needs no DLL a bare Windows lacks.
+"""faro.exe is a 32-bit Windows console program that imports exactly the two DLLs the
+README names, which every Windows has.
 
 Usage: windows_exe_test.py OBJDUMP FARO_EXE
 """
@@ -8,13 +9,14 @@ import re
 import subprocess
 import sys
 import unittest
+from pathlib import Path
 
 from test_support import run_tests
 
 OBJDUMP = ""
 EXE = ""
-# DLLs that every Windows has.
-SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "ntdll.dll"}
+# The DLLs that the README says faro.exe needs, and no others.
+IMPORTED_DLLS = {"kernel32.dll", "msvcrt.dll"}
 
 
 class WindowsExecutable(unittest.TestCase):
@@ -23,12 +25,14 @@ class WindowsExecutable(unittest.TestCase):
                               text=True).stdout
         self.assertTrue(kind.startswith("PE32 executable (console) Intel 80386"), kind)
 
-    def test_imports_only_system_dlls(self):
+    def test_imports_only_the_dlls_the_readme_names(self):
         headers = subprocess.run([OBJDUMP, "-p", EXE], check=True, capture_output=True,
                                  text=True).stdout
         dlls = {name.lower() for name in re.findall(r"DLL Name: (\S+)", headers)}
-        self.assertIn("kernel32.dll", dlls)
-        self.assertLessEqual(dlls, SYSTEM_DLLS)
+        self.assertEqual(dlls, IMPORTED_DLLS)
+        readme = (Path(__file__).resolve().parent.parent / "README.md").read_text()
+        self.assertIn("`faro.exe` needs only KERNEL32.dll and msvcrt.dll.",
+                      " ".join(readme.split()))
 
 
 if __name__ == "__main__":
