@@ -12,6 +12,7 @@ dies at once under a console, and only Debian's luit package gives one that work
 
 import os
 import pty
+import re
 import shlex
 import shutil
 import subprocess
@@ -145,6 +146,25 @@ class LinuxConsole(ConsoleCase):
         tmux.type("3 1", "Enter")
         tmux.wait_for(resumed[:-1] + ["カードの枚数は？3 1", "シャッフルの回数は？シャッフル前",
                                       "   1   2   3", "1回目", "   1   3   2", "カードの枚数は？"])
+
+    def test_started_in_the_background_it_stops_at_its_read_and_asks_again_after_fg(self):
+        # Started with &, faro writes its prompt from the background and is stopped when
+        # it reads, as job control has it; fg brings it back, and it asks again.
+        tmux = self.start("env PS1='$ ' bash --norc --noprofile -i")
+        tmux.wait_for(["$"])
+        program = shlex.quote(PROGRAM)
+        tmux.type(f"{program} &", "Enter")
+        tmux.wait_until(lambda screen: any("カードの枚数は？" in line for line in screen))
+        # The shell tells of the stopped job before its next prompt.
+        tmux.type("Enter")
+        screen = tmux.wait_until(lambda screen: screen[-1:] == ["$"] and any(
+            re.match(r"^\[1\]\+ +Stopped", line) for line in screen))
+        tmux.type("fg", "Enter")
+        tmux.wait_for(screen[:-1] + ["$ fg", program, "カードの枚数は？"])
+        tmux.type("3 1", "Enter")
+        tmux.wait_for(screen[:-1] + ["$ fg", program, "カードの枚数は？3 1",
+                                     "シャッフルの回数は？シャッフル前", "   1   2   3", "1回目",
+                                     "   1   3   2", "カードの枚数は？"])
 
     def test_luit_translates_the_raw_bytes_of_the_c_locale(self):
         # In the C locale faro writes Shift_JIS as it stands, and luit translates it.
