@@ -494,6 +494,16 @@ TEST(Dialogue, OutputAfterAResumeGoesOnTheFreshLineOnce) {
   EXPECT_EQ(from_cp932(console.bytes), cycle(8, 2) + kCards + "\r\n");
 }
 
+TEST(Dialogue, QuestionThatCannotBeAskedAgainEndsTheRun) {
+  // The console takes the first prompt and nothing more: the question asked again after a
+  // resume cannot be written, and the wait ends there with the write complaint.
+  const Outcome r = run(
+      {"8 1\n"}, {.console = true, .out_capacity = faro::kCardCountPrompt.size(), .resume_at = 0});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kCards);
+  EXPECT_EQ(r.err, "標準出力に書き込めません。\r\n");
+}
+
 TEST(Dialogue, UnwritableOutputStopsAtOnce) {
   const struct {
     std::string input;
