@@ -229,10 +229,12 @@ FdSource::~FdSource() {
 
 std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
   // Typed text needs no conversion: only ASCII digits are ever a number, whatever the
-  // console's character set. A resume since the last check is told first; then the wait,
-  // the only place where SIGCONT comes through, so that a resume that comes after the
-  // check ends the wait at once, and the loop tells it. A descriptor left non-blocking is
-  // waited for by the same wait. Any other failure is the caller's to report.
+  // console's character set. Following stops, a resume since the last check is told
+  // first; then the wait, the only place where SIGCONT comes through, so that a resume
+  // that comes after the check ends the wait at once, and the loop tells it. Otherwise
+  // the read waits itself. An interrupted read is tried again, and a descriptor left
+  // non-blocking is waited for. Any other failure is the caller's to report.
+  const bool follows_stops = stops_console_ >= 0;
   for (;;) {
     const unsigned now = resumes();
     if (listener_ != nullptr && now != reported_ && in_foreground()) {
@@ -241,16 +243,17 @@ std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
     }
     // In the background of its own console, a read makes the console stop the program
     // (SIGTTIN) rather than wait, as job control has it: no wait before it.
-    if (!in_background()) {
+    if (follows_stops && !in_background()) {
       pollfd entry{fd_, POLLIN, 0};
-      if (::ppoll(&entry, 1, nullptr, stops_console_ < 0 ? nullptr : &wait_mask_) < 0) {
+      if (::ppoll(&entry, 1, nullptr, &wait_mask_) < 0) {
         if (errno == EINTR) continue;
         return -1;
       }
     }
     const ssize_t count = ::read(fd_, buffer, capacity);
     if (count >= 0) return count;
-    if (errno != EINTR && !would_block()) return -1;
+    if (errno == EINTR) continue;
+    if (!would_block() || (!follows_stops && !wait_until_ready(fd_, POLLIN))) return -1;
   }
 }
 
@@ -259,7 +262,7 @@ unsigned FdSource::resumes() const {
 }
 
 bool FdSource::in_background() const {
-  if (!console_ || stops_console_ < 0) return false;
+  if (!console_) return false;
   const pid_t group = ::tcgetpgrp(fd_);
   return group != -1 && group != ::getpgrp();
 }
