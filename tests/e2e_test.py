@@ -34,10 +34,10 @@ import time
 import unittest
 from pathlib import Path
 
-from test_support import (BEFORE, CARDS, EIGHT, EIGHT_ONCE, HANG_LIMIT, NOT_A_NUMBER,
-                          READ_ERROR, SCREEN_LIMIT, SHUFFLES, WRITE_ERROR, cpu_seconds, cycle,
-                          drain, make_locale, non_blocking, on_console, read_more, read_until,
-                          run_tests, screen_rows, sjis, transcript, wait_for_delivery,
+from test_support import (BEFORE, CARDS, EIGHT, EIGHT_ONCE, HANG_LIMIT, NOT_A_NUMBER, READ_ERROR,
+                          SCREEN_LIMIT, SHUFFLES, WRITE_ERROR, cpu_seconds, cycle, drain,
+                          make_locale, non_blocking, on_console, read_more, read_until, run_tests,
+                          screen_rows, sjis, stop_and_resume, transcript, wait_for_delivery,
                           wait_for_read, wait_for_size, wait_for_state, wait_for_waiting)
 
 SOURCE = Path(__file__).resolve().parent.parent
@@ -216,6 +216,13 @@ class Faults(unittest.TestCase):
                 if not emulated() and os.environ.get("FARO_E2E_SANITIZED") != "1":
                     self.assertLess(peak, 8 * 1024 * 1024)
 
+def console_for(test: unittest.TestCase, mode: str = "-echo") -> tuple[int, int]:
+    """A console of open_console() in `mode`, whose leader side `test` closes at its end."""
+    leader, follower = open_console(mode)
+    test.addCleanup(os.close, leader)
+    return leader, follower
+
+
 def open_console(mode: str = "-echo") -> tuple[int, int]:
     """A pseudo-terminal that passes output through unchanged, so what faro writes can be
     compared byte for byte, in `mode`, settings as stty names them: it hands over typed
@@ -355,9 +362,7 @@ class Console(unittest.TestCase):
         # cursor to a fresh line, where faro asks again. The end of input then closes
         # that line, once.
         read_until(self.leader, self.text(CARDS))
-        os.kill(self.proc.pid, signal.SIGTSTP)
-        wait_for_state(self.proc.pid, "T")
-        os.kill(self.proc.pid, signal.SIGCONT)
+        stop_and_resume(self.proc.pid)
         self.assertEqual(read_until(self.leader, self.text(CARDS)), self.text(CARDS))
         self.type("8 1\n")
         read_until(self.leader, self.text("   1   5   2   6   3   7   4   8\n" + CARDS))
@@ -426,8 +431,7 @@ class ConsoleScreen(unittest.TestCase):
     def screen(self, locale: str, encoding: str, steps, stdin: str) -> tuple[bytes, int]:
         """Runs faro on a console that echoes, fed as `stdin` says; returns all that
         reached the console and faro's exit status."""
-        leader, follower = open_console("echo")
-        self.addCleanup(os.close, leader)
+        leader, follower = console_for(self, "echo")
         eof_key = bytes([termios.tcgetattr(follower)[6][termios.VEOF][0]])
         keys = [typed.encode("ascii").replace(EOF_KEY.encode(), eof_key) for _, typed in steps]
         env = dict(os.environ, LC_ALL=locale, LOCPATH=self.locpath)
@@ -499,21 +503,22 @@ class StopAndResume(unittest.TestCase):
             with self.subTest(name):
                 self.check(*row)
 
+    def out_file(self) -> Path:
+        """Where a file for standard output goes, in a folder removed at the test's end."""
+        scratch = tempfile.TemporaryDirectory(prefix="faro-stop-")
+        self.addCleanup(scratch.cleanup)
+        return Path(scratch.name) / "out"
+
     def test_resumed_with_stdout_a_file_waits_without_spinning(self):
         # Standard output a file, standard error the console: after the resume there is no
         # question to show again on the console, and faro waits for the answer, asleep.
-        leader, follower = open_console("echo")
-        self.addCleanup(os.close, leader)
-        scratch = tempfile.TemporaryDirectory(prefix="faro-stop-")
-        self.addCleanup(scratch.cleanup)
-        out_path = Path(scratch.name) / "out"
+        leader, follower = console_for(self, "echo")
+        out_path = self.out_file()
         out = os.open(out_path, os.O_WRONLY | os.O_CREAT)
         proc = start(self, stdin=follower, stdout=out, stderr=follower, process_group=0)
         os.close(out)
         wait_for_size(out_path, len(sjis(CARDS)))
-        os.kill(proc.pid, signal.SIGTSTP)
-        wait_for_state(proc.pid, "T")
-        os.kill(proc.pid, signal.SIGCONT)
+        stop_and_resume(proc.pid)
         wait_for_delivery(proc.pid, signal.SIGCONT)
         busy_before = cpu_seconds(proc.pid)
         time.sleep(IDLE)
@@ -528,8 +533,7 @@ class StopAndResume(unittest.TestCase):
 
     def test_stop_signal_ignored_from_the_start_stays_ignored(self):
         # Started with SIGTSTP ignored, as a program may start it, faro does not stop.
-        leader, follower = open_console("echo")
-        self.addCleanup(os.close, leader)
+        leader, follower = console_for(self, "echo")
         proc = start(self, stdin=follower, stdout=follower, stderr=follower, process_group=0,
                      preexec_fn=lambda: signal.signal(signal.SIGTSTP, signal.SIG_IGN),
                      env=dict(os.environ, LC_ALL="C.UTF-8"))
@@ -546,11 +550,8 @@ class StopAndResume(unittest.TestCase):
 
     def check(self, mode: str, before: str, signals: str, again: int, after: str, shown: str,
               stdout: str):
-        leader, follower = open_console(mode)
-        self.addCleanup(os.close, leader)
-        scratch = tempfile.TemporaryDirectory(prefix="faro-stop-")
-        self.addCleanup(scratch.cleanup)
-        out_path = Path(scratch.name) / "out"
+        leader, follower = console_for(self, mode)
+        out_path = self.out_file()
         on_screen = stdout == "console"
         out = follower if on_screen else os.open(out_path, os.O_WRONLY | os.O_CREAT)
         eof_key = termios.tcgetattr(follower)[6][termios.VEOF]
@@ -574,9 +575,9 @@ class StopAndResume(unittest.TestCase):
         screen = read_more(leader, screen, echo) if echo else screen
         wait_for_read(follower)
         if signals == "stop":
-            os.kill(proc.pid, signal.SIGTSTP)
-            wait_for_state(proc.pid, "T")
-        os.kill(proc.pid, signal.SIGCONT)
+            stop_and_resume(proc.pid)
+        else:
+            os.kill(proc.pid, signal.SIGCONT)
         if signals == "cont":
             # Taken in, in the wait for input, before anything more is typed.
             wait_for_delivery(proc.pid, signal.SIGCONT)
@@ -741,8 +742,7 @@ class Streams(unittest.TestCase):
     def start_on_non_blocking_pty(self) -> tuple[subprocess.Popen, int, bytes]:
         """Starts faro on a non-blocking pty for standard input and output, in the C locale,
         and waits for its first prompt; returns faro, the pty's leader, and what came."""
-        leader, follower = open_console()
-        self.addCleanup(os.close, leader)
+        leader, follower = console_for(self)
         non_blocking(follower)
         proc = start(self, stdin=follower, stdout=follower, stderr=subprocess.PIPE,
                      env=dict(os.environ, LC_ALL="C"))
@@ -932,8 +932,7 @@ class StopWindow(unittest.TestCase):
     for input, after its last look for a resume and before the wait begins."""
 
     def test_resume_just_before_the_wait_asks_again(self):
-        leader, follower = open_console()
-        self.addCleanup(os.close, leader)
+        leader, follower = console_for(self)
         proc = start(self, stdin=follower, stdout=follower, stderr=follower, process_group=0,
                      env=dict(os.environ, LC_ALL="C"))
         os.close(follower)
@@ -1049,7 +1048,7 @@ class Arrangements(unittest.TestCase):
         scratch = tempfile.TemporaryDirectory(prefix="faro-arrange-")
         self.addCleanup(scratch.cleanup)
         answers, prompts, out_text, err_text, shown_before_end = self.INPUTS[given]
-        consoles = {"console": self.console(mode), "other": self.console("echo")}
+        consoles = {"console": console_for(self, mode), "other": console_for(self, "echo")}
         kinds = {"stdin": stdin, "stdout": stdout, "stderr": stderr}
         # The key that ends the input: the console's end-of-file key, or a Ctrl-Z byte when
         # the console hands over keys as typed and so knows no end of file. A pipe ends
@@ -1166,8 +1165,8 @@ class Arrangements(unittest.TestCase):
         # The master side of another session's terminal tells that session, as faro's own
         # terminal tells faro's: two sessions, two consoles. What comes in there is not
         # typed at faro's console, so the complaint starts a line of its own.
-        leader, follower = self.console("echo")
-        other_leader, other_follower = self.console("echo")
+        leader, follower = console_for(self, "echo")
+        other_leader, other_follower = console_for(self, "echo")
         self.session_of(other_leader, other_follower)
 
         def take_console():
@@ -1185,7 +1184,7 @@ class Arrangements(unittest.TestCase):
         # Standard output the console opened for reading only, standard error the console:
         # the first prompt fails, and the write complaint is all the console shows, at the
         # start of its first line, with nothing handed on after the failure.
-        leader, follower = self.console("echo")
+        leader, follower = console_for(self, "echo")
         read_only = os.open(os.ttyname(follower), os.O_RDONLY | os.O_NOCTTY)
         proc = start(self, stdin=follower, stdout=read_only, stderr=follower)
         os.close(read_only)
@@ -1244,12 +1243,6 @@ class Arrangements(unittest.TestCase):
         # termios lacks).
         session = struct.unpack("i", fcntl.ioctl(leader, 0x5429, b"\0" * 4))[0]
         self.assertEqual(session, holder.pid)
-
-    def console(self, mode: str) -> tuple[int, int]:
-        """A console in `mode` that the test closes at its end."""
-        leader, follower = open_console(mode)
-        self.addCleanup(os.close, leader)
-        return leader, follower
 
 
 SUITES = {"transcripts": [Transcripts], "faults": [Faults],

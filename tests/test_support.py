@@ -5,6 +5,7 @@ the runner that each script's main calls."""
 import fcntl
 import os
 import select
+import signal
 import struct
 import subprocess
 import termios
@@ -149,11 +150,15 @@ def cpu_seconds(pid: int) -> float:
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def typed_waiting(console: int) -> int:
+    """How many bytes typed at `console` wait to be read."""
+    return struct.unpack("i", fcntl.ioctl(console, termios.FIONREAD, b"\0" * 4))[0]
+
+
 def wait_for_waiting(console: int, size: int, limit: float = SCREEN_LIMIT):
     """Waits until at least `size` bytes typed at `console` wait to be read."""
     deadline = time.monotonic() + limit
-    while (waiting := struct.unpack("i", fcntl.ioctl(console, termios.FIONREAD,
-                                                     b"\0" * 4))[0]) < size:
+    while (waiting := typed_waiting(console)) < size:
         if time.monotonic() > deadline:
             raise AssertionError(f"{waiting} bytes typed wait to be read, not {size}")
         time.sleep(0.01)
@@ -171,11 +176,17 @@ def wait_for_state(pid: int, state: str, limit: float = SCREEN_LIMIT):
 def wait_for_read(console: int, limit: float = SCREEN_LIMIT):
     """Waits until nothing typed at `console` waits to be read any more."""
     deadline = time.monotonic() + limit
-    while (waiting := struct.unpack("i", fcntl.ioctl(console, termios.FIONREAD,
-                                                     b"\0" * 4))[0]) > 0:
+    while (waiting := typed_waiting(console)) > 0:
         if time.monotonic() > deadline:
             raise AssertionError(f"{waiting} bytes typed still wait to be read")
         time.sleep(0.01)
+
+
+def stop_and_resume(pid: int):
+    """Stops process `pid` as Ctrl-Z does, and once it has stopped, resumes it as fg does."""
+    os.kill(pid, signal.SIGTSTP)
+    wait_for_state(pid, "T")
+    os.kill(pid, signal.SIGCONT)
 
 
 def wait_for_delivery(pid: int, signal_number: int, limit: float = SCREEN_LIMIT):
