@@ -7,10 +7,10 @@ namespace faro {
 
 namespace {
 
-/// Whether `byte` is white space that "%d" skips; only ASCII bytes are.
+/// Whether `byte` is white space that "%d" skips; only ASCII bytes are. A carriage return,
+/// which "%d" skips too, never comes: text input drops it.
 bool is_space(int byte) {
-  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' ||
-         byte == '\r';
+  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f';
 }
 
 /// Whether `byte` is one of the ASCII digits 0 to 9.

@@ -41,11 +41,9 @@ class FdSink : public ByteSink {
   FdSink(const FdSink&) = delete;
   FdSink& operator=(const FdSink&) = delete;
 
-  bool write(const char* data, std::size_t size) override {
-    const std::string_view text(data, size);
-    if (!console_) return write_bytes(text);
-    return held_.pass_on(text, [this](std::string_view whole) { return write_console(whole); });
-  }
+  /// Writes the bytes to a file or a pipe as they are, and to a console in whole
+  /// characters.
+  bool write(const char* data, std::size_t size) override;
   std::size_t block_size() const override { return block_size_; }
 
  private:
@@ -134,9 +132,9 @@ void use_binary_streams();
 /// Whether `fd` is a console (a terminal), not a file, a pipe or a device.
 bool is_console(int fd);
 
-/// Whether `fd` and `other` are both the same console, under whatever names: the same
-/// device, or the terminal of one and the same session.
-bool same_console(int fd, int other);
+/// Whether `fd` is the console `console`, under whatever name: the same device, or the
+/// terminal of one and the same session.
+bool same_console(int fd, int console);
 
 }  // namespace faro
 

@@ -56,8 +56,10 @@ extern "C" void stop_and_count(int signal) {
   ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
   const struct sigaction caught = job_action(signal);
   ::sigaction(signal, &caught, nullptr);
+  // sigpending fails only for a bad address.
   sigset_t pending{};
-  if (::sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1) {
+  static_cast<void>(::sigpending(&pending));
+  if (sigismember(&pending, SIGCONT) == 1) {
     resumed_stops = resumed_stops + 1;
   }
   errno = saved_errno;
@@ -79,7 +81,13 @@ struct sigaction job_action(int signal) {
 }
 
 /// Whether a call failed only because its descriptor is non-blocking and not ready.
-bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+bool would_block() {
+#if EWOULDBLOCK == EAGAIN
+  return errno == EAGAIN;
+#else
+  return errno == EAGAIN || errno == EWOULDBLOCK;
+#endif
+}
 
 /// Waits until `fd` is ready for `events` (POLLIN or POLLOUT), or a signal interrupts the
 /// wait: either way the caller tries again. A descriptor that another program left
@@ -90,7 +98,8 @@ bool wait_until_ready(int fd, short events) {
   return ::poll(&entry, 1, -1) >= 0 || errno == EINTR;
 }
 
-/// Whether `converter` converts all of `in`, and into `expected` when that is given.
+/// Whether `converter` converts all of `in`, and into `expected` when that is given; iconv
+/// succeeds only once it has converted all.
 bool converts(iconv_t converter, std::string_view in, std::string_view expected) {
   char buffer[256];
   char* in_at = const_cast<char*>(in.data());
@@ -100,7 +109,7 @@ bool converts(iconv_t converter, std::string_view in, std::string_view expected)
   const bool converted =
       ::iconv(converter, &in_at, &in_left, &out_at, &out_left) != static_cast<std::size_t>(-1);
   ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
-  return converted && in_left == 0 &&
+  return converted &&
          (expected.empty() || std::string_view(buffer, sizeof buffer - out_left) == expected);
 }
 
@@ -114,7 +123,7 @@ iconv_t open_console_converter() {
   // A locale that the environment names but the system lacks leaves the C locale's ASCII.
   if (std::setlocale(LC_CTYPE, "") == nullptr) return kNoConversion;
   const char* const codeset = ::nl_langinfo(CODESET);
-  if (::strcasecmp(codeset, "SHIFT_JIS") == 0 || ::strcasecmp(codeset, "CP932") == 0) {
+  if (::strcasecmp(codeset, "SHIFT_JIS") == 0 || ::strcasecmp(codeset, "WINDOWS-31J") == 0) {
     return kNoConversion;
   }
   const iconv_t converter = ::iconv_open(codeset, "CP932");
@@ -131,14 +140,13 @@ iconv_t open_console_converter() {
   return converter;
 }
 
-/// The block that suits `fd`: kFileBlock for a regular file or a device other than a
-/// console, kPipeBlock for a pipe, a socket or a console.
+/// The block that suits `fd`: kPipeBlock for a pipe, a socket or a console, kFileBlock for
+/// the rest that can be written, a regular file or a device.
 std::size_t block_size_of(int fd, bool console) {
   struct stat status {};
   if (console || ::fstat(fd, &status) != 0) return ByteSink::kPipeBlock;
-  const bool file_or_device =
-      S_ISREG(status.st_mode) || S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode);
-  return file_or_device ? FdSink::kFileBlock : ByteSink::kPipeBlock;
+  const bool pipe_or_socket = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+  return pipe_or_socket ? ByteSink::kPipeBlock : FdSink::kFileBlock;
 }
 
 /// The bytes of converted text written at a time.
@@ -164,6 +172,12 @@ FdSink::FdSink(int fd)
 
 FdSink::~FdSink() {
   if (converter_ != kNoConversion) ::iconv_close(converter_);
+}
+
+bool FdSink::write(const char* data, std::size_t size) {
+  const std::string_view text(data, size);
+  if (!console_) return write_bytes(text);
+  return held_.pass_on(text, [this](std::string_view whole) { return write_console(whole); });
 }
 
 bool FdSink::write_bytes(std::string_view text) const {
@@ -275,14 +289,16 @@ bool FdSource::in_foreground() const {
 std::size_t FdSource::typed_ahead() const {
   // In canonical mode the console counts only the lines that are complete: a line still
   // being typed is finished, and its line feed echoed, after any output written now.
+  // Only input typed at a console is asked.
   int waiting = 0;
-  if (!console_ || ::ioctl(fd_, FIONREAD, &waiting) != 0 || waiting < 0) return 0;
+  if (::ioctl(fd_, FIONREAD, &waiting) != 0) return 0;
   return static_cast<std::size_t>(waiting);
 }
 
 Echo FdSource::echo() const {
+  // Anything but a console has no modes: tcgetattr fails.
   termios modes{};
-  if (!console_ || ::tcgetattr(fd_, &modes) != 0) return Echo::kNothing;
+  if (::tcgetattr(fd_, &modes) != 0) return Echo::kNothing;
   // Handing over keys as typed, a console echoes control keys as caret pairs, but the line
   // feed that Enter's carriage return is made into as a line end.
   if ((modes.c_lflag & (ECHO | ICANON | ECHOCTL)) == (ECHO | ECHOCTL) &&
@@ -296,31 +312,27 @@ Echo FdSource::echo() const {
 
 bool FdSource::keys_as_typed() const {
   termios modes{};
-  return console_ && ::tcgetattr(fd_, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
+  return ::tcgetattr(fd_, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
 }
 
 bool FdSource::line_feed_returns() const {
   termios modes{};
-  return !console_ || ::tcgetattr(fd_, &modes) != 0 ||
-         (modes.c_oflag & (OPOST | ONLCR)) == (OPOST | ONLCR);
+  return ::tcgetattr(fd_, &modes) != 0 || (modes.c_oflag & (OPOST | ONLCR)) == (OPOST | ONLCR);
 }
 
 void use_binary_streams() {}
 
 bool is_console(int fd) { return ::isatty(fd) == 1; }
 
-bool same_console(int fd, int other) {
+bool same_console(int fd, int console) {
   struct stat one {};
   struct stat two {};
-  if (!is_console(fd) || !is_console(other) || ::fstat(fd, &one) != 0 ||
-      ::fstat(other, &two) != 0) {
-    return false;
-  }
+  if (!is_console(fd) || ::fstat(fd, &one) != 0 || ::fstat(console, &two) != 0) return false;
   // One console has two names: its own device (/dev/pts/N) and, for the processes it
   // controls, /dev/tty. Only the controlling terminal tells its session to either; the
   // master side of another session's terminal tells that session.
   const pid_t session = ::tcgetsid(fd);
-  return one.st_rdev == two.st_rdev || (session != -1 && session == ::tcgetsid(other));
+  return one.st_rdev == two.st_rdev || (session != -1 && session == ::tcgetsid(console));
 }
 
 }  // namespace faro

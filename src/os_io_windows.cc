@@ -51,6 +51,12 @@ FdSink::FdSink(int fd)
 
 FdSink::~FdSink() = default;
 
+bool FdSink::write(const char* data, std::size_t size) {
+  const std::string_view text(data, size);
+  if (!console_) return write_bytes(text);
+  return held_.pass_on(text, [this](std::string_view whole) { return write_console(whole); });
+}
+
 bool FdSink::write_bytes(std::string_view text) const {
   // The one loop that carries a write through: a partial write goes on from where it
   // stopped, and an interrupted one is tried again. A write that takes nothing at all
@@ -173,9 +179,9 @@ bool is_console(int fd) {
   return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
 }
 
-bool same_console(int fd, int other) {
-  // A process has one console at most: two handles that are consoles are both it.
-  return is_console(fd) && is_console(other);
+bool same_console(int fd, int /*console*/) {
+  // A process has one console at most: a handle that is a console is it.
+  return is_console(fd);
 }
 
 }  // namespace faro

@@ -73,9 +73,6 @@ class TextOutput {
   std::size_t block_size() const { return block_size_; }
   /// Whether a write to the sink has failed.
   bool failed() const { return failed_; }
-  /// Whether this stream is shown on a console whose cursor's line holds something, as
-  /// far as the output handed to the sink goes.
-  bool line_open() const { return line_ != nullptr && line_->open(); }
   /// Whether this stream is shown on the console whose line `line` follows.
   bool shown_on(const ConsoleLine& line) const { return line_ == &line; }
 

@@ -140,6 +140,7 @@ TEST(ConsoleLine, ResumeShowsAgainTheOutputOnTheOpenLine) {
       {Echo::kNothing, {{kOut, "one"}, {kIn, "12 "}, {kOut, "two"}, {kResume, ""}}, "onetwo"},
       {Echo::kEverything, {{kOut, "prompt"}, {kResume, ""}, {kOut, "rest\r\nnext"}}, std::nullopt},
       {Echo::kEverything, {{kOut, "prompt"}, {kResume, ""}, {kResume, ""}}, "prompt"},
+      {Echo::kEverything, {{kOut, "prompt"}, {kIn, "12"}, {kOut, ""}, {kResume, ""}}, "prompt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.shown));
@@ -156,6 +157,15 @@ TEST(ConsoleLine, ResumeShowsAgainTheOutputOnTheOpenLine) {
     EXPECT_EQ(line.line_start(), "");
     EXPECT_FALSE(line.resume().has_value());
   }
+}
+
+TEST(ConsoleLine, NoJobNoResume) {
+  // Where no job control stops the program, nothing is ever to be shown again.
+  TestKeyboard keyboard;
+  ConsoleLine line(&keyboard, nullptr);
+  line.show_output("prompt");
+  EXPECT_FALSE(line.resume().has_value());
+  EXPECT_EQ(line.line_start(), "\n");
 }
 
 TEST(ConsoleLine, LineStartIsWhatTheCursorNeeds) {
@@ -175,6 +185,7 @@ TEST(ConsoleLine, LineStartIsWhatTheCursorNeeds) {
       {Echo::kEverything, false, {{kOut, "prompt"}, {kIn, "8\n"}}, "\r"},
       {Echo::kEverything, false, {{kOut, "prompt"}, {kIn, "8\n"}, {kOut, "\r"}}, ""},
       {Echo::kEverything, false, {{kOut, "prompt"}, {kIn, "8\n"}, {kOut, "x\r"}}, "\n"},
+      {Echo::kEverything, true, {{kOut, "prompt"}, {kOut, "\r"}}, "\n"},
       {Echo::kLineFeeds, false, {{kOut, "prompt"}, {kIn, "8\n"}}, "\r"},
       {Echo::kLineFeeds, true, {{kOut, "prompt"}, {kIn, "8\n"}}, ""},
       {Echo::kCaretControls, false, {{kOut, "prompt"}, {kIn, "8\n"}}, "\n"},
@@ -214,7 +225,7 @@ TEST(ConsoleLine, KeyTypedWhileTheOutputIsWrittenEchoesAfterIt) {
   TextOutput out(console, Buffering::kNone, &line);
   out.write("prompt");
   line.show_input("\n");
-  EXPECT_FALSE(out.line_open());
+  EXPECT_FALSE(line.open());
 }
 
 TEST(ConsoleLine, InputFromElsewhereEchoesNothing) {

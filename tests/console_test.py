@@ -23,7 +23,7 @@ import time
 import unittest
 from pathlib import Path
 
-from test_support import read_until, run_tests
+from test_support import read_until, run_tests, wait_for_state
 
 PROGRAM = ""
 # The Windows helper that runs a command with the console's echo of typed input off.
@@ -165,6 +165,28 @@ class LinuxConsole(ConsoleCase):
         tmux.wait_for(screen[:-1] + ["$ fg", program, "カードの枚数は？3 1",
                                      "シャッフルの回数は？シャッフル前", "   1   2   3", "1回目",
                                      "   1   3   2", "カードの枚数は？"])
+
+    def test_stopped_then_bg_it_stops_at_its_read_and_asks_again_after_fg(self):
+        # Ctrl-Z, then bg: faro goes on in the background, asks nothing there, and its read
+        # stops it again, as job control has it. fg brings it back, and it asks again.
+        tmux = self.start("env PS1='$ ' bash --norc --noprofile -i")
+        tmux.wait_for(["$"])
+        program = shlex.quote(PROGRAM)
+        tmux.type(program, "Enter")
+        tmux.wait_for([f"$ {program}", "カードの枚数は？"])
+        tmux.type("C-z")
+        tmux.wait_until(lambda screen: screen[-1:] == ["$"])
+        tmux.type("bg; echo pid=$!", "Enter")
+        screen = tmux.wait_until(lambda screen: any(line.startswith("pid=") for line in screen))
+        pid = int(next(line for line in screen if line.startswith("pid="))[4:])
+        wait_for_state(pid, "T")
+        tmux.type("fg", "Enter")
+        screen = tmux.wait_until(lambda screen: screen[-1:] == ["カードの枚数は？"] and
+                                 "$ fg" in screen)
+        self.assertEqual(screen.count("カードの枚数は？"), 1, screen)
+        tmux.type("3 1", "Enter")
+        tmux.wait_for(screen[:-1] + ["カードの枚数は？3 1", "シャッフルの回数は？シャッフル前",
+                                     "   1   2   3", "1回目", "   1   3   2", "カードの枚数は？"])
 
     def test_luit_translates_the_raw_bytes_of_the_c_locale(self):
         # In the C locale faro writes Shift_JIS as it stands, and luit translates it.

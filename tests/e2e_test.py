@@ -12,6 +12,7 @@ SUITE is one of:
   cmd          faro.exe redirected and piped by Wine's own cmd, from batch files
   zero_write   standard output whose writes take nothing (with zero_write.cc preloaded)
   stop_window  a stop and a resume just before the wait for input (stop_before_wait.cc)
+  failing_calls  system calls that fail on purpose (with failing_calls.cc preloaded)
   slow         2147483647 shuffles of an empty deck (40 GB of output; not run by CTest)
 COMMAND runs the program: the built binary, or an emulator followed by it (for cmd, wine
 followed by faro.exe). With --preload, every program the tests start has LIBRARY preloaded.
@@ -25,6 +26,7 @@ import resource
 import shlex
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -269,6 +271,13 @@ LOCALES = [
     # Some of faro's kanji but not all (no 数, 囲 or 読): converting would garble the
     # texts, so the bytes stay as they are.
     ("zh_HK.BIG5-HKSCS", "cp932", ("zh_HK", "BIG5-HKSCS")),
+    # Windows-31J, the C library's name for Shift_JIS as Windows has it: as it stands.
+    ("ja_JP.WINDOWS-31J", "cp932", ("ja_JP", "WINDOWS-31J")),
+    # EBCDIC, whose digits and line ends are not ASCII's, and which has no Japanese: as it
+    # stands.
+    ("en_US.IBM037", "cp932", ("en_US", "IBM037")),
+    # A locale that the system lacks leaves the C locale's ASCII: as it stands.
+    ("xx_XX.UTF-8", "cp932", None),
 ]
 
 
@@ -485,6 +494,10 @@ class StopAndResume(unittest.TestCase):
          "console"),
         ("cont alone", "echo", "", "cont", 1, "8 1\r",
          CARDS + "[8 1\n]" + cycle(8, 1)[len(CARDS):] + CARDS + "\n", "console"),
+        # faro in a session of its own, a process group that no shell controls (orphaned):
+        # a stop signal stops nothing there, and nothing is asked again.
+        ("stop signal to an orphaned group", "echo", "", "orphan", 1, "8 1\r",
+         CARDS + "[8 1\n]" + cycle(8, 1)[len(CARDS):] + CARDS + "\n", "console"),
         ("cont alone, half an answer typed, keys as typed", "-icanon", "12", "cont", 1,
          "3 1\r", CARDS + "[123 1\n]" + cycle(123, 1)[len(CARDS):] + CARDS + "[^Z]\n",
          "console"),
@@ -531,6 +544,22 @@ class StopAndResume(unittest.TestCase):
         # The echoed line feed kept the cursor's column: a carriage return brings it back.
         self.assertEqual(drain(leader), b"8 1\n\r")
 
+    def test_console_gone_while_stopped_ends_the_run_with_the_write_complaint(self):
+        # The console hangs up while faro is stopped, with SIGHUP ignored: resumed, faro
+        # cannot ask again, reports so and ends, rather than wait for an answer.
+        leader, follower = open_console("echo")
+        proc = start(self, stdin=follower, stdout=follower, stderr=subprocess.PIPE,
+                     process_group=0, env=dict(os.environ, LC_ALL="C"),
+                     preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+        os.close(follower)
+        read_until(leader, sjis(CARDS), SCREEN_LIMIT)
+        os.kill(proc.pid, signal.SIGTSTP)
+        wait_for_state(proc.pid, "T")
+        os.close(leader)
+        os.kill(proc.pid, signal.SIGCONT)
+        self.assertEqual(proc.wait(timeout=HANG_LIMIT), 1)
+        self.assertEqual(proc.stderr.read(), sjis(WRITE_ERROR))
+
     def test_stop_signal_ignored_from_the_start_stays_ignored(self):
         # Started with SIGTSTP ignored, as a program may start it, faro does not stop.
         leader, follower = console_for(self, "echo")
@@ -559,8 +588,9 @@ class StopAndResume(unittest.TestCase):
 
         def type_keys(text: str):
             os.write(leader, text.encode().replace(self.END.encode(), eof_key))
-        proc = start(self, stdin=follower, stdout=out, stderr=follower, process_group=0,
-                     env=dict(os.environ, LC_ALL="C.UTF-8"))
+        group = {"start_new_session": True} if signals == "orphan" else {"process_group": 0}
+        proc = start(self, stdin=follower, stdout=out, stderr=follower,
+                     env=dict(os.environ, LC_ALL="C.UTF-8"), **group)
         prompt = on_console(CARDS, "utf-8")
         screen = b""
         if on_screen:
@@ -576,9 +606,12 @@ class StopAndResume(unittest.TestCase):
         wait_for_read(follower)
         if signals == "stop":
             stop_and_resume(proc.pid)
+        elif signals == "orphan":
+            # Taken in, and so done with, before anything more is typed.
+            os.kill(proc.pid, signal.SIGTSTP)
+            wait_for_delivery(proc.pid, signal.SIGTSTP)
         else:
             os.kill(proc.pid, signal.SIGCONT)
-        if signals == "cont":
             # Taken in, in the wait for input, before anything more is typed.
             wait_for_delivery(proc.pid, signal.SIGCONT)
         if on_screen:
@@ -654,6 +687,8 @@ class Streams(unittest.TestCase):
             ("stdout a pipe: written in blocks", lambda: self.count_writes("pipe"), 0, "",
              transcript(1000, 3000), True),
             ("stdout a file: written in large blocks", lambda: self.count_writes("file"), 0, "",
+             transcript(1000, 3000), True),
+            ("stdout a socket: written in blocks", lambda: self.count_writes("socket"), 0, "",
              transcript(1000, 3000), True),
         ]
         for name, runner, status, err, expected, whole in rows:
@@ -802,53 +837,63 @@ class Streams(unittest.TestCase):
         return result.returncode, result.stdout, b""
 
     def capped_file(self):
-        """Standard output a file that may grow to 40 bytes, with SIGXFSZ ignored so that a
+        """Standard output a file that may grow by 40 bytes, with SIGXFSZ ignored so that a
         write past it fails with EFBIG: the prompt goes out, the listings that follow do
-        not, and the refused answer after them is not reported."""
+        not, and the refused answer after them is not reported.
+
+        The limit is on every file faro writes; it is set well above the files a coverage
+        build writes as it exits, and faro starts writing 40 bytes below it."""
+        limit = 1 << 20
         with tempfile.TemporaryDirectory(prefix="faro-capped-") as scratch:
             path = Path(scratch) / "out"
+            path.write_bytes(bytes(limit - 40))
 
             def cap():
                 signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-                resource.setrlimit(resource.RLIMIT_FSIZE, (40, 40))
-            with open(path, "wb") as out:
+                resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+            with open(path, "ab") as out:
                 result = subprocess.run(COMMAND, input=b"8 1\nabc\n", stdout=out,
                                         stderr=subprocess.PIPE, preexec_fn=cap,
                                         timeout=HANG_LIMIT)
-            return result.returncode, path.read_bytes(), result.stderr
+            return result.returncode, path.read_bytes()[limit - 40:], result.stderr
 
     def count_writes(self, kind: str):
-        """Runs 1000 cards and 3000 shuffles (12 MB) into a pipe or a file and counts the
-        writes faro makes: one per block, 16 KiB into a pipe and 256 KiB to a file, never
-        one per line. The count is read while faro waits for more input."""
+        """Runs 1000 cards and 3000 shuffles (12 MB) into a pipe, a socket or a file and
+        counts the writes faro makes: one per block, 16 KiB into a pipe or a socket and
+        256 KiB to a file, never one per line, and never smaller blocks. The count is read
+        while faro waits for more input."""
         expected = transcript(1000, 3000)
         scratch = tempfile.TemporaryDirectory(prefix="faro-writes-")
         self.addCleanup(scratch.cleanup)
         path = Path(scratch.name) / "out"
         if kind == "pipe":
             out_read, out_write = os.pipe()
+        elif kind == "socket":
+            out_read, out_write = (end.detach() for end in socket.socketpair())
         else:
             out_read, out_write = None, os.open(path, os.O_WRONLY | os.O_CREAT)
         proc = start(self, stdin=subprocess.PIPE, stdout=out_write, stderr=subprocess.PIPE)
         os.close(out_write)
         proc.stdin.write(b"1000 3000\n")
         proc.stdin.flush()
-        if kind == "pipe":
+        if out_read is not None:
             out = read_more(out_read, b"", expected, limit=HANG_LIMIT)
         else:
             wait_for_size(path, len(expected), HANG_LIMIT)
             out = path.read_bytes()
         io = dict(line.split(": ") for line in
                   Path(f"/proc/{proc.pid}/io").read_text().splitlines())
-        # A block goes out when the next line, up to 4 KB, no longer fits in it; the margin
-        # is for a sanitizer's own writes, far fewer than a line's or a smaller block's.
-        block = (16 if kind == "pipe" else 256) * 1024 - 4096
+        # No write is larger than a block, and a block goes out only when the next line, up
+        # to 4 KB, no longer fits in it: a block half the size, or twice, is out of bounds.
+        # The margin is for the prompt's write and a sanitizer's own.
+        block = (256 if kind == "file" else 16) * 1024
         if not emulated():
-            self.assertLessEqual(int(io["syscw"]), 2 * (len(expected) // block) + 8,
-                                 io["syscw"])
+            writes = int(io["syscw"])
+            self.assertGreaterEqual(writes, len(expected) // block, io["syscw"])
+            self.assertLessEqual(writes, len(expected) // (block - 4096) + 8, io["syscw"])
         proc.stdin.close()
         status = proc.wait(timeout=HANG_LIMIT)
-        if kind == "pipe":
+        if out_read is not None:
             out += drain(out_read)
             os.close(out_read)
         else:
@@ -925,6 +970,109 @@ class ZeroWrite(unittest.TestCase):
             proc = start(self, stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
             self.assertEqual(proc.wait(timeout=PROMPT_FAILURE_LIMIT), 1)
         self.assertEqual(proc.stderr.read(), sjis(WRITE_ERROR))
+
+
+class FailingCalls(unittest.TestCase):
+    """Run with tests/failing_calls.cc preloaded: one table of system calls that fail on
+    purpose, each named by FARO_FAIL, and what faro must do then: the complaint and the
+    status of a failure it cannot go on from, and the whole run, with nothing lost or
+    written twice, where it can."""
+
+    def test_failing_calls(self):
+        eight_on_console = transcript(8, 1) + b"\r\n"
+        rows = [
+            # name, FARO_FAIL, runner, status, standard error, output, whole output
+            ("poll for a full non-blocking stdout fails", "poll:1:ENOMEM",
+             lambda fail: self.full_pipe(fail, read=False), 1, WRITE_ERROR,
+             transcript(1000, 1000), False),
+            ("poll for a full non-blocking stdout interrupted", "poll:1:EINTR",
+             lambda fail: self.full_pipe(fail, read=True), 0, "", transcript(1000, 1000), True),
+            ("poll for a silent non-blocking stdin fails", "poll:1:ENOMEM", self.silent_pipe, 1,
+             READ_ERROR, sjis(CARDS), True),
+            ("ppoll at the console fails", "ppoll:1:ENOMEM", self.console, 1, READ_ERROR,
+             sjis(CARDS) + b"\r\n", True),
+            ("read at the console not ready", "read:1:EAGAIN", self.console, 0, "",
+             eight_on_console, True),
+            ("FIONREAD fails", "ioctl:1-:EIO", self.console, 0, "", eight_on_console, True),
+            ("tcgetattr fails", "tcgetattr:1-:EIO", self.console, 0, "", eight_on_console, True),
+            ("tcgetattr fails, a refused answer", "tcgetattr:1-:EIO",
+             lambda fail: self.console(fail, keys=b"abc\r8 1\r"), 0, NOT_A_NUMBER,
+             sjis(CARDS) + eight_on_console, True),
+            # Where the echoed line feed leaves the cursor is not known: at the start of the
+            # line, as most consoles have it, and so no carriage return before the prompt.
+            ("tcgetattr fails after the echo is known", "tcgetattr:2:EIO",
+             lambda fail: self.console(fail, mode="echo"), 0, "",
+             sjis(CARDS) + b"8 1\n" + eight_on_console[len(sjis(CARDS)):], True),
+            ("fstat of stdin fails", "fstat:1:EIO", self.console, 0, "", eight_on_console, True),
+            ("fstat of stdout fails", "fstat:2:EIO", self.console, 0, "", eight_on_console,
+             True),
+            ("fstat of a pipe fails: smaller blocks, the same bytes", "fstat:1-:EIO",
+             lambda fail: self.full_pipe(fail, read=True), 0, "", transcript(1000, 1000), True),
+            # The console's character set cannot be converted to: the bytes as they are.
+            ("iconv_open fails on a UTF-8 console", "iconv_open:1:EMFILE",
+             lambda fail: self.console(fail, "C.UTF-8"), 0, "", eight_on_console, True),
+        ]
+        for name, fail, runner, status, err, expected, whole in rows:
+            with self.subTest(name):
+                got_status, out, got_err = runner(fail)
+                self.assertEqual(got_status, status)
+                self.assertEqual(got_err, sjis(err))
+                if whole:
+                    self.assertEqual(out, expected)
+                else:
+                    self.assertTrue(out)
+                    self.assertEqual(out, expected[:len(out)])
+
+    def env(self, fail: str, locale: str = "C") -> dict:
+        return dict(os.environ, FARO_FAIL=fail, LC_ALL=locale)
+
+    def input_file(self, text: bytes):
+        scratch = tempfile.TemporaryDirectory(prefix="faro-failing-")
+        self.addCleanup(scratch.cleanup)
+        path = Path(scratch.name) / "in"
+        path.write_bytes(text)
+        stdin = open(path, "rb")
+        self.addCleanup(stdin.close)
+        return stdin
+
+    def full_pipe(self, fail: str, read: bool) -> tuple[int, bytes, bytes]:
+        """Standard output a non-blocking pipe that fills: read along, or only once faro
+        has ended."""
+        read_end, write_end = os.pipe()
+        self.addCleanup(os.close, read_end)
+        non_blocking(write_end)
+        proc = start(self, stdin=self.input_file(b"1000 1000\n"), stdout=write_end,
+                     stderr=subprocess.PIPE, env=self.env(fail))
+        os.close(write_end)
+        if not read:
+            proc.wait(timeout=HANG_LIMIT)
+        out = drain(read_end)
+        return proc.wait(timeout=HANG_LIMIT), out, proc.stderr.read()
+
+    def silent_pipe(self, fail: str) -> tuple[int, bytes, bytes]:
+        """Standard input a non-blocking pipe that stays open and silent."""
+        read_end, write_end = os.pipe()
+        self.addCleanup(os.close, write_end)
+        non_blocking(read_end)
+        proc = start(self, stdin=read_end, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                     env=self.env(fail))
+        os.close(read_end)
+        out = proc.stdout.read()
+        return proc.wait(timeout=HANG_LIMIT), out, proc.stderr.read()
+
+    def console(self, fail: str, locale: str = "C", mode: str = "-echo",
+                keys: bytes = b"8 1\r") -> tuple[int, bytes, bytes]:
+        """Standard input and output one console in `mode`, with `keys` and the end of input
+        typed after the first prompt (in the console's character set)."""
+        leader, follower = console_for(self, mode)
+        eof = termios.tcgetattr(follower)[6][termios.VEOF]
+        proc = start(self, stdin=follower, stdout=follower, stderr=subprocess.PIPE,
+                     env=self.env(fail, locale))
+        os.close(follower)
+        out = read_until(leader, sjis(CARDS), SCREEN_LIMIT)
+        os.write(leader, keys + eof)
+        out += drain(leader)
+        return proc.wait(timeout=HANG_LIMIT), out, proc.stderr.read()
 
 
 class StopWindow(unittest.TestCase):
@@ -1037,6 +1185,9 @@ class Arrangements(unittest.TestCase):
         ("stderr a pipe", "console", "console", "pipe", "echo", "after", "lines"),
         ("stderr another console", "console", "console", "other", "echo", "after", "lines"),
         ("stdin another console", "other", "console", "console", "echo", "after", "lines"),
+        # Typed at faro's own console, shown on one that no session controls.
+        ("stdout and stderr another console", "console", "other", "other", "echo", "after",
+         "lines"),
     ]
 
     def test_arrangements(self):
@@ -1124,9 +1275,10 @@ class Arrangements(unittest.TestCase):
             # Until standard output, wherever it goes, holds `text`, `times` times on a
             # console, and as all it holds in a pipe or a file.
             nonlocal piped
-            if stdout in ("console", "tty"):
-                screens["console"] = read_more(consoles["console"][0], screens["console"],
-                                               on_console(text, "utf-8"), times)
+            if stdout in consoles or stdout == "tty":
+                shown_at = "other" if stdout == "other" else "console"
+                screens[shown_at] = read_more(consoles[shown_at][0], screens[shown_at],
+                                              on_console(text, "utf-8"), times)
             elif stdout == "pipe":
                 piped = read_more(ends["stdout"], piped, sjis(text))
             else:
@@ -1135,13 +1287,14 @@ class Arrangements(unittest.TestCase):
         if ahead < len(steps) and type_keys:
             for keys, shown in zip(steps[ahead:], prompts[ahead:]):
                 # Each answer is typed once its own prompt is out.
-                if stdout in ("console", "tty"):
+                if stdout in consoles or stdout == "tty":
                     wait_for_output(CARDS, shown)
                 else:
                     wait_for_output(CARDS * shown)
                 type_keys(keys)
             if shown_before_end is not None:
-                wait_for_output(shown_before_end if stdout in ("console", "tty") else out_text)
+                wait_for_output(shown_before_end if stdout in consoles or stdout == "tty"
+                                else out_text)
             type_keys(end)
         status = proc.wait(timeout=HANG_LIMIT)
         for kind, (leader, pty_follower) in consoles.items():
@@ -1248,7 +1401,7 @@ class Arrangements(unittest.TestCase):
 SUITES = {"transcripts": [Transcripts], "faults": [Faults],
           "console": [Console, ConsoleScreen, Arrangements], "stops": [StopAndResume],
           "streams": [Streams], "cmd": [CommandPrompt], "zero_write": [ZeroWrite],
-          "stop_window": [StopWindow],
+          "stop_window": [StopWindow], "failing_calls": [FailingCalls],
           "slow": [Slow]}
 
 

@@ -69,6 +69,22 @@ TEST(ConvertSome, RoomForPartOfACharacterIsNoRefusal) {
   iconv_close(cd);
 }
 
+TEST(ConvertSome, RefusedSingleByteGoesOutAlone) {
+  // 80, which code page 932 leaves unassigned and iconv refuses, is no lead byte: it goes
+  // out as it stands, alone, and the digit after it is converted.
+  const iconv_t cd = iconv_open("UTF-8", "CP932");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  const std::string text =
+      "1\x80"
+      "2";
+  std::string_view rest = text;
+  char out[16];
+  const std::size_t written = convert_some(cd, rest, out, sizeof out);
+  EXPECT_EQ(std::string(out, written), text);
+  EXPECT_EQ(rest, "");
+  iconv_close(cd);
+}
+
 TEST(ConvertSome, LoneLeadByteAtTheEndGoesOutAsItStands) {
   // A lead byte whose trail byte never came cannot be converted: it goes out as it is, so
   // that nothing is lost and the text is used up.

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -46,6 +48,12 @@ TEST(FdSink, BlockSuitsTheKindOfFile) {
   const Fd writer(ends[1]);
   EXPECT_EQ(FdSink(writer.get()).block_size(), ByteSink::kPipeBlock);
 
+  int sockets[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  const Fd one(sockets[0]);
+  const Fd other(sockets[1]);
+  EXPECT_EQ(FdSink(one.get()).block_size(), ByteSink::kPipeBlock);
+
   // A console gets each message at once, whatever the block: a small one will do.
   const Fd leader(::posix_openpt(O_RDWR | O_NOCTTY));
   ASSERT_GE(leader.get(), 0);
@@ -54,6 +62,24 @@ TEST(FdSink, BlockSuitsTheKindOfFile) {
   const Fd console(::open(::ptsname(leader.get()), O_RDWR | O_NOCTTY));
   ASSERT_GE(console.get(), 0);
   EXPECT_EQ(FdSink(console.get()).block_size(), ByteSink::kPipeBlock);
+}
+
+TEST(FdSink, CharacterFinishedOnAConsoleThatHungUpFails) {
+  // A piece that ends in a lead byte is held back until its trail byte comes; the console
+  // hangs up in between, and the finished character cannot be written: the write fails.
+  const int leader = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(leader, 0);
+  ASSERT_EQ(::grantpt(leader), 0);
+  ASSERT_EQ(::unlockpt(leader), 0);
+  const Fd console(::open(::ptsname(leader), O_RDWR | O_NOCTTY));
+  ASSERT_GE(console.get(), 0);
+  FdSink sink(console.get());
+  EXPECT_TRUE(sink.write("1\x83", 2));
+  char shown[8];
+  EXPECT_EQ(::read(leader, shown, sizeof shown), 1);
+  ::close(leader);
+  EXPECT_FALSE(sink.write("\x4a", 1));
+  EXPECT_EQ(errno, EIO);
 }
 
 TEST(FdSource, FollowsStopsOnlyWhileItLivesAndPutsBackWhatWasThere) {

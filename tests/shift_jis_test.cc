@@ -41,6 +41,20 @@ TEST(ShiftJis, WholeCharactersStopBeforeALoneLeadByte) {
   }
 }
 
+/// Where the tests hand whole characters: each piece checked and added to `out`, and the
+/// one character `refused`, when given, refused. One type for every test, so that they all
+/// run the one pass_on that it makes.
+struct Collector {
+  std::string& out;
+  std::string_view refused = {};
+
+  bool operator()(std::string_view whole) const {
+    EXPECT_EQ(whole_characters(whole.data(), whole.size()), whole.size());
+    out += whole;
+    return refused.empty() || whole != refused;
+  }
+};
+
 TEST(HeldLeadByte, TextCutAnywhereGoesOnInWholeCharacters) {
   // カード回 and "1", cut into two pieces at every byte: what goes on is every byte in
   // order, in pieces that each end between two characters.
@@ -53,14 +67,21 @@ TEST(HeldLeadByte, TextCutAnywhereGoesOnInWholeCharacters) {
     std::string out;
     for (std::string_view piece :
          {std::string_view(text).substr(0, cut), std::string_view(text).substr(cut)}) {
-      EXPECT_TRUE(held.pass_on(piece, [&](std::string_view whole) {
-        EXPECT_EQ(whole_characters(whole.data(), whole.size()), whole.size());
-        out += whole;
-        return true;
-      }));
+      EXPECT_TRUE(held.pass_on(piece, Collector{out}));
     }
     EXPECT_EQ(out, text);
   }
+}
+
+TEST(HeldLeadByte, RefusedCharacterStopsWhatFollows) {
+  // カ cut after its lead byte, then "1": the sink refuses the finished カ, and "1" is not
+  // handed on after it.
+  HeldLeadByte held;
+  std::string out;
+  const std::string_view katakana = "\x83\x4a";
+  EXPECT_TRUE(held.pass_on(katakana.substr(0, 1), Collector{out, katakana}));
+  EXPECT_FALSE(held.pass_on(std::string(katakana.substr(1)) + "1", Collector{out, katakana}));
+  EXPECT_EQ(out, katakana);
 }
 
 TEST(HeldLeadByte, TextCutIntoManyPiecesGoesOnInWholeCharacters) {
@@ -85,11 +106,7 @@ TEST(HeldLeadByte, TextCutIntoManyPiecesGoesOnInWholeCharacters) {
     HeldLeadByte held;
     std::string out;
     for (const std::string_view piece : pieces) {
-      EXPECT_TRUE(held.pass_on(piece, [&](std::string_view whole) {
-        EXPECT_EQ(whole_characters(whole.data(), whole.size()), whole.size());
-        out += whole;
-        return true;
-      }));
+      EXPECT_TRUE(held.pass_on(piece, Collector{out}));
     }
     EXPECT_EQ(out, text);
   }

@@ -210,6 +210,18 @@ TEST(TextInput, UnwritableOutputEndsTheInputWithoutWaiting) {
   }
 }
 
+TEST(TextInput, ResumeWithNoConsoleOnlyFlushes) {
+  // Input that no console shows has nothing to ask again: the output goes out as it is.
+  MemorySink sink;
+  TextOutput out(sink, Buffering::kBlocks);
+  MemorySource source({"8 1\n"}, &sink);
+  TextInput in(source, out);
+  out.write("first?");
+  EXPECT_TRUE(in.resumed());
+  EXPECT_EQ(sink.bytes, "first?");
+  EXPECT_EQ(in.typed_resumes(), 0u);
+}
+
 TEST(TextInput, OutputIsFlushedBeforeWaitingOnly) {
   MemorySink sink;
   TextOutput out(sink, Buffering::kBlocks);

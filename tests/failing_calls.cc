@@ -1,0 +1,149 @@
+// A library that the end-to-end tests preload into faro to make one system call fail on
+// purpose, as a real system now and then does: FARO_FAIL=CALL:N:ERRNO makes the Nth use of
+// CALL (counted from 1) fail with the error ERRNO, and CALL:N-:ERRNO every use from the
+// Nth on. CALL is poll, ppoll, read, write, ioctl, tcgetattr, fstat or iconv_open; ERRNO
+// is a number or one of the names below. Without FARO_FAIL every call goes through.
+#include <dlfcn.h>
+#include <iconv.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+/// The failure that FARO_FAIL asks for.
+struct Failure {
+  /// The call that fails, empty when none does.
+  std::string_view call;
+  /// The first use of `call` that fails, counted from 1.
+  unsigned long first = 0;
+  /// Whether every use from `first` on fails, or that one only.
+  bool onward = false;
+  /// The error that it fails with.
+  int error = 0;
+};
+
+/// The errors the tests name, by name.
+constexpr struct {
+  const char* name;
+  int value;
+} kErrors[] = {{"EINTR", EINTR},   {"EAGAIN", EAGAIN}, {"EIO", EIO},
+               {"ENOMEM", ENOMEM}, {"EMFILE", EMFILE}, {"ENOTTY", ENOTTY}};
+
+/// FARO_FAIL read once; a value that cannot be read ends the program at once, so that a
+/// test never passes on a failure that was not made.
+const Failure& failure() {
+  static const Failure parsed = [] {
+    Failure result;
+    const char* const text = std::getenv("FARO_FAIL");
+    if (text == nullptr) return result;
+    static char call[32];
+    char count[32];
+    char error[32];
+    if (std::sscanf(text, "%31[a-z_]:%31[0-9-]:%31s", call, count, error) != 3) {
+      std::fprintf(stderr, "failing_calls: FARO_FAIL=%s is not CALL:N:ERRNO\n", text);
+      std::_Exit(99);
+    }
+    result.call = call;
+    result.first = std::strtoul(count, nullptr, 10);
+    result.onward = count[std::strlen(count) - 1] == '-';
+    result.error = std::atoi(error);
+    for (const auto& known : kErrors) {
+      if (std::strcmp(known.name, error) == 0) result.error = known.value;
+    }
+    return result;
+  }();
+  return parsed;
+}
+
+/// Whether this use of `call` is the one to fail; sets errno when it is. Each call counts
+/// its own uses.
+bool fails(std::string_view call, unsigned long& uses) {
+  const Failure& wanted = failure();
+  if (call != wanted.call) return false;
+  ++uses;
+  if (uses == wanted.first || (wanted.onward && uses > wanted.first)) {
+    errno = wanted.error;
+    return true;
+  }
+  return false;
+}
+
+/// The real function called `name`, the one that this library's stands in front of.
+template <typename Function>
+Function real(const char* name) {
+  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" int poll(pollfd* fds, nfds_t count, int timeout) {
+  static const auto real_poll = real<int (*)(pollfd*, nfds_t, int)>("poll");
+  static unsigned long uses = 0;
+  if (fails("poll", uses)) return -1;
+  return real_poll(fds, count, timeout);
+}
+
+extern "C" int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) {
+  static const auto real_ppoll =
+      real<int (*)(pollfd*, nfds_t, const timespec*, const sigset_t*)>("ppoll");
+  static unsigned long uses = 0;
+  if (fails("ppoll", uses)) return -1;
+  return real_ppoll(fds, count, timeout, mask);
+}
+
+extern "C" ssize_t read(int fd, void* buffer, size_t count) {
+  static const auto real_read = real<ssize_t (*)(int, void*, size_t)>("read");
+  static unsigned long uses = 0;
+  if (fails("read", uses)) return -1;
+  return real_read(fd, buffer, count);
+}
+
+extern "C" ssize_t write(int fd, const void* data, size_t count) {
+  static const auto real_write = real<ssize_t (*)(int, const void*, size_t)>("write");
+  static unsigned long uses = 0;
+  if (fails("write", uses)) return -1;
+  return real_write(fd, data, count);
+}
+
+extern "C" int ioctl(int fd, unsigned long request, ...) {
+  static const auto real_ioctl = real<int (*)(int, unsigned long, void*)>("ioctl");
+  static unsigned long uses = 0;
+  va_list rest;
+  va_start(rest, request);
+  void* const argument = va_arg(rest, void*);
+  va_end(rest);
+  if (fails("ioctl", uses)) return -1;
+  return real_ioctl(fd, request, argument);
+}
+
+extern "C" int tcgetattr(int fd, termios* modes) {
+  static const auto real_tcgetattr = real<int (*)(int, termios*)>("tcgetattr");
+  static unsigned long uses = 0;
+  if (fails("tcgetattr", uses)) return -1;
+  return real_tcgetattr(fd, modes);
+}
+
+extern "C" int fstat(int fd, struct stat* status) {
+  static const auto real_fstat = real<int (*)(int, struct stat*)>("fstat");
+  static unsigned long uses = 0;
+  if (fails("fstat", uses)) return -1;
+  return real_fstat(fd, status);
+}
+
+extern "C" iconv_t iconv_open(const char* to, const char* from) {
+  static const auto real_iconv_open = real<iconv_t (*)(const char*, const char*)>("iconv_open");
+  static unsigned long uses = 0;
+  if (fails("iconv_open", uses)) return reinterpret_cast<iconv_t>(-1);
+  return real_iconv_open(to, from);
+}
