@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need (scripts/setup.sh), then builds faro and runs every suite:
-# the optimized build, the sanitizer build, clang-format and clang-tidy, the microbenchmark's
-# build, a bounded fuzzing run, and the Windows builds under Wine. A failing build or suite
+# the optimized build, the sanitizer build, the coverage build with gcovr's report of every
+# line and branch of src/, clang-format and clang-tidy, the microbenchmark's build, a
+# bounded fuzzing run, and the Windows builds under Wine. A failing build or suite
 # does not stop the others; the last line counts every test, a failed build as one failed
 # test, and the exit status is 1 if any failed.
 #
@@ -58,6 +59,9 @@ workflow release build || true
 
 step "AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
 workflow asan build-asan || true
+
+step "coverage build, its tests and gcovr's report"
+workflow coverage build-coverage || true
 
 step "clang-format and clang-tidy"
 check clang-format --dry-run --Werror src/*.cc src/*.h tests/*.cc tests/*.h fuzz/*.cc bench/*.cc
