@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,22 +116,30 @@ TEST(HeldLeadByte, TextCutIntoManyPiecesGoesOnInWholeCharacters) {
   }
 }
 
-/// How many characters iconv's code page 932 decodes `bytes` into, or nothing if it
-/// cannot decode all of them.
+/// How many characters the system's code page 932 decodes `bytes` into, or nothing if it
+/// cannot decode all of them: iconv's, or on Windows its own.
 std::optional<std::size_t> characters_in_cp932(std::string_view bytes) {
+#ifdef _WIN32
+  wchar_t wide[8];
+  const int units = ::MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(),
+                                          static_cast<int>(bytes.size()), wide, 8);
+  if (units <= 0) return std::nullopt;
+  return static_cast<std::size_t>(units);
+#else
   const std::optional<std::string> wide = testing::iconv_converted(bytes, "UTF-32LE");
   if (!wide) return std::nullopt;
   return wide->size() / 4;
+#endif
 }
 
 TEST(ShiftJis, LeadBytesAreThoseOfCodePage932) {
   // A byte that, with some trail byte, decodes as one character starts two-byte
   // characters; a byte that decodes as a character by itself does not. The bytes that
-  // are neither are the code page's lead bytes of rows it leaves empty, and the bytes it
-  // does not use at all.
-  const std::map<int, bool> neither = {{0x80, false}, {0x85, true}, {0x86, true}, {0xa0, false},
-                                       {0xeb, true},  {0xec, true}, {0xef, true}, {0xfd, false},
-                                       {0xfe, false}, {0xff, false}};
+  // are neither are the code page's lead bytes of rows it leaves empty. The bytes that
+  // the code page does not use at all are no lead bytes: iconv decodes none of them, and
+  // Windows some as characters of their own.
+  const std::set<int> empty_rows = {0x85, 0x86, 0xeb, 0xec, 0xef};
+  const std::set<int> unused = {0x80, 0xa0, 0xfd, 0xfe, 0xff};
   for (int byte = 0; byte < 256; ++byte) {
     SCOPED_TRACE(byte);
     const char first = static_cast<char>(byte);
@@ -137,11 +149,18 @@ TEST(ShiftJis, LeadBytesAreThoseOfCodePage932) {
       starts_pair = characters_in_cp932(std::string_view(pair, 2)) == 1;
     }
     const bool single = characters_in_cp932(std::string_view(&first, 1)) == 1;
+    const bool lead = is_lead_byte(static_cast<unsigned char>(byte));
     EXPECT_FALSE(starts_pair && single);
-    const auto listed = neither.find(byte);
-    EXPECT_EQ(listed != neither.end(), !starts_pair && !single);
-    const bool lead = listed != neither.end() ? listed->second : starts_pair;
-    EXPECT_EQ(is_lead_byte(static_cast<unsigned char>(byte)), lead);
+    if (unused.contains(byte)) {
+      EXPECT_FALSE(starts_pair);
+      EXPECT_FALSE(lead);
+#ifndef _WIN32
+      EXPECT_FALSE(single);
+#endif
+      continue;
+    }
+    EXPECT_EQ(empty_rows.contains(byte), !starts_pair && !single);
+    EXPECT_EQ(lead, starts_pair || empty_rows.contains(byte));
   }
 }
 
