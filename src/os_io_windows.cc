@@ -4,6 +4,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -16,9 +17,7 @@ namespace {
 /// The most bytes handed to one _read or _write call, whose count is an unsigned int.
 constexpr std::size_t kMaxChunk = 1U << 30;
 
-unsigned chunk_of(std::size_t size) {
-  return static_cast<unsigned>(size < kMaxChunk ? size : kMaxChunk);
-}
+unsigned chunk_of(std::size_t size) { return static_cast<unsigned>(std::min(size, kMaxChunk)); }
 
 /// The code page of faro's text: Shift_JIS.
 constexpr UINT kCodePage = 932;
@@ -59,19 +58,16 @@ bool FdSink::write(const char* data, std::size_t size) {
 
 bool FdSink::write_bytes(std::string_view text) const {
   // The one loop that carries a write through: a partial write goes on from where it
-  // stopped, and an interrupted one is tried again. A write that takes nothing at all
-  // would be tried again forever: it fails, as a full device does.
+  // stopped; no signal interrupts one on Windows. A write that takes nothing at all would
+  // be tried again forever: it fails, as a full device does.
   while (!text.empty()) {
     const int written = ::_write(fd_, text.data(), chunk_of(text.size()));
+    if (written < 0) return false;
     if (written == 0) {
       errno = ENOSPC;
       return false;
     }
-    if (written > 0) {
-      text.remove_prefix(static_cast<std::size_t>(written));
-    } else if (errno != EINTR) {
-      return false;
-    }
+    text.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
 }
@@ -82,11 +78,15 @@ bool FdSink::write_console(std::string_view text) {
   // ends between two characters.
   const HANDLE console = handle_of(fd_);
   while (!text.empty()) {
-    std::size_t piece = text.size() < kWideUnits ? text.size() : kWideUnits;
+    std::size_t piece = std::min(text.size(), kWideUnits);
+    // GCOVR_EXCL_START: faro's longest write to a console, a listing of 1000 cards, is
+    // about half a piece; the cut is there for a longer text.
     if (piece < text.size()) piece = whole_characters(text.data(), piece);
+    // GCOVR_EXCL_STOP
+    // Without flags, a conversion with room for every byte fails only for an empty piece.
     const int units = ::MultiByteToWideChar(kCodePage, 0, text.data(), static_cast<int>(piece),
                                             wide_.get(), static_cast<int>(kWideUnits));
-    if (units <= 0) return false;
+    if (units <= 0) return false;  // GCOVR_EXCL_BR_LINE: the piece is never empty
     for (DWORD done = 0; done < static_cast<DWORD>(units);) {
       DWORD written = 0;
       if (!::WriteConsoleW(console, wide_.get() + done, static_cast<DWORD>(units) - done, &written,
@@ -107,21 +107,14 @@ FdSource::FdSource(int fd, int /*console*/)
 FdSource::~FdSource() = default;
 
 std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
-  if (!console_) {
-    for (;;) {
-      const int count = ::_read(fd_, buffer, chunk_of(capacity));
-      if (count >= 0) return count;
-      // A pipe whose writer has gone reads as a broken pipe: that is the end of the input.
-      if (errno == EPIPE) return 0;
-      if (errno != EINTR) return -1;
-    }
-  }
+  // The C runtime reads a pipe whose writer has gone as the end of the input, and no
+  // signal interrupts a read on Windows.
+  if (!console_) return ::_read(fd_, buffer, chunk_of(capacity));
   // Read what was typed as UTF-16, so that the console's own code page plays no part, and
   // hand it on as code page 932 bytes, as a console of that code page delivers it. A
   // character that code page 932 lacks becomes its default character "?", never a digit
   // by a best-fit mapping. Each UTF-16 unit becomes at most two bytes.
-  std::size_t units = capacity / 2;
-  if (units > kWideUnits) units = kWideUnits;
+  const std::size_t units = std::min(capacity / 2, kWideUnits);
   DWORD count = 0;
   if (!::ReadConsoleW(handle_of(fd_), wide_.get(), static_cast<DWORD>(units), &count, nullptr)) {
     errno = EIO;
@@ -131,10 +124,8 @@ std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
   const int bytes =
       ::WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide_.get(), static_cast<int>(count),
                             buffer, static_cast<int>(capacity), nullptr, nullptr);
-  if (bytes <= 0) {
-    errno = EIO;
-    return -1;
-  }
+  // Room for two bytes a unit: the conversion never runs short of it.
+  if (bytes <= 0) return -1;  // GCOVR_EXCL_BR_LINE: never short of room, and never empty
   return bytes;
 }
 
@@ -145,8 +136,9 @@ std::size_t FdSource::typed_ahead() const {
 }
 
 Echo FdSource::echo() const {
+  // Anything but a console has no mode: GetConsoleMode fails.
   DWORD mode = 0;
-  if (!console_ || !::GetConsoleMode(handle_of(fd_), &mode)) return Echo::kNothing;
+  if (!::GetConsoleMode(handle_of(fd_), &mode)) return Echo::kNothing;
   return (mode & ENABLE_ECHO_INPUT) != 0 ? Echo::kEverything : Echo::kNothing;
 }
 
@@ -162,7 +154,7 @@ unsigned FdSource::resumes() const {
 
 bool FdSource::keys_as_typed() const {
   DWORD mode = 0;
-  return console_ && ::GetConsoleMode(handle_of(fd_), &mode) && (mode & ENABLE_LINE_INPUT) == 0;
+  return ::GetConsoleMode(handle_of(fd_), &mode) && (mode & ENABLE_LINE_INPUT) == 0;
 }
 
 void use_binary_streams() {

@@ -3,8 +3,10 @@
 with send-keys and read with capture-pane.
 
 Usage: console_test.py linux FARO                plain faro, and faro's raw bytes under luit
-       console_test.py wine FARO_EXE ECHO_OFF   faro.exe on a Wine console of code page 437;
-                                                ECHO_OFF is tests/echo_off.cc built for Windows
+       console_test.py wine FARO_EXE ECHO_OFF FAULTS
+                                                faro.exe on a Wine console of code page 437;
+                                                ECHO_OFF is tests/echo_off.cc built for
+                                                Windows, FAULTS faro_faults.exe
 
 Before testing it checks that the tools are there and that luit works: x11-utils' old luit
 dies at once under a console, and only Debian's luit package gives one that works.
@@ -28,6 +30,8 @@ from test_support import read_until, run_tests, wait_for_state
 PROGRAM = ""
 # The Windows helper that runs a command with the console's echo of typed input off.
 ECHO_OFF = ""
+# faro.exe with its Windows calls made to fail as FARO_FAIL says (tests/windows_faults.cc).
+FAULTS = ""
 UTF8 = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
 # Everything the screen is waited for ends within this many seconds, or the test fails.
 SCREEN_LIMIT = 30
@@ -316,6 +320,37 @@ class WineConsole(ConsoleCase):
         tmux.wait_for(["カードの枚数は？", "数を半角数字で入力してください。", "カードの枚数は？",
                        "[exit 0]"])
 
+    def test_console_calls_that_fail(self):
+        # faro_faults.exe with one console call made to fail, as FARO_FAIL says: what the
+        # console shows, and the exit status. The keys are typed once the console takes them.
+        write_error = "標準出力に書き込めません。"
+        read_error = "標準入力を読み込めません。"
+        rows = [
+            # FARO_FAIL, keys typed after the prompt, the screen
+            ("WriteConsoleW:1:EIO", None, [write_error, "[exit 1]"]),
+            ("WriteConsoleW:1:none", None, [write_error, "[exit 1]"]),
+            ("ReadConsoleW:1:EIO", None, ["カードの枚数は？", read_error, "[exit 1]"]),
+            ("ReadConsoleW:1:none", None, ["カードの枚数は？", "[exit 0]"]),
+            # The seventh call asks the echo, the eighth whether keys come as typed, once
+            # the three streams are known for consoles. Without the echo, the answer's line
+            # is taken for open, and the complaint starts a fresh one.
+            ("GetConsoleMode:7:EIO", ("abc", "Enter", "C-z", "Enter"),
+             ["カードの枚数は？abc", "", "数を半角数字で入力してください。", "カードの枚数は？^Z",
+              "[exit 0]"]),
+            ("GetConsoleMode:8:EIO", ("abc", "Enter", "C-z", "Enter"),
+             ["カードの枚数は？abc", "数を半角数字で入力してください。", "カードの枚数は？^Z",
+              "[exit 0]"]),
+        ]
+        for fail, keys, screen in rows:
+            with self.subTest(fail):
+                tmux = self.start(f"stty susp undef && wine {shlex.quote(FAULTS)}",
+                                  dict(self.env, FARO_FAIL=fail))
+                if keys is not None:
+                    tmux.wait_for(["カードの枚数は？"])
+                    self.wait_until_console_takes_keys(tmux)
+                    tmux.type(*keys)
+                tmux.wait_for(screen)
+
     def test_redirected_output_is_the_shift_jis_transcript(self):
         with tempfile.TemporaryDirectory() as scratch:
             out = Path(scratch) / "out"
@@ -362,13 +397,14 @@ SUITES = {"linux": (LinuxConsole, ["tmux", "luit"]), "wine": (WineConsole, ["tmu
 
 if __name__ == "__main__":
     # Each suite's count of arguments, the script's name among them.
-    arguments = {"linux": 3, "wine": 4}
+    arguments = {"linux": 3, "wine": 5}
     if len(sys.argv) < 2 or len(sys.argv) != arguments.get(sys.argv[1]):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
     suite, tools = SUITES[sys.argv[1]]
     PROGRAM = os.path.abspath(sys.argv[2])
-    ECHO_OFF = os.path.abspath(sys.argv[3]) if len(sys.argv) == 4 else ""
+    ECHO_OFF = os.path.abspath(sys.argv[3]) if len(sys.argv) == 5 else ""
+    FAULTS = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else ""
     missing = [tool for tool in tools if shutil.which(tool) is None]
     fault = f"{' and '.join(missing)} not installed" if missing else ""
     if not fault and "luit" in tools:

@@ -13,6 +13,7 @@ SUITE is one of:
   zero_write   standard output whose writes take nothing (with zero_write.cc preloaded)
   stop_window  a stop and a resume just before the wait for input (stop_before_wait.cc)
   failing_calls  system calls that fail on purpose (with failing_calls.cc preloaded)
+  windows_faults  Windows calls that fail on purpose (faro_faults.exe, windows_faults.cc)
   slow         2147483647 shuffles of an empty deck (40 GB of output; not run by CTest)
 COMMAND runs the program: the built binary, or an emulator followed by it (for cmd, wine
 followed by faro.exe). With --preload, every program the tests start has LIBRARY preloaded.
@@ -1075,6 +1076,52 @@ class FailingCalls(unittest.TestCase):
         return proc.wait(timeout=HANG_LIMIT), out, proc.stderr.read()
 
 
+class WindowsFaults(unittest.TestCase):
+    """Run on faro_faults.exe, faro.exe with the Windows calls that can fail routed through
+    tests/windows_faults.cc: one table of calls made to fail by FARO_FAIL, and of the real
+    arrangements that make them fail, each with the status, standard error and output
+    faro must give. Input comes from a file, as faro may end before it would read all."""
+
+    def test_failing_calls(self):
+        rows = [
+            # name, FARO_FAIL, standard input, what to close, status, standard error, output
+            ("_write fails", "_write:1:EIO", b"8 1\n", None, 1, WRITE_ERROR, b""),
+            ("_write takes nothing", "_write:1:none", b"8 1\n", None, 1, WRITE_ERROR, b""),
+            # The output fails as it is handed on before a complaint: the write error is
+            # reported, alone.
+            ("_write fails before a complaint", "_write:2:EIO", b"8 1\nabc\n", None, 1,
+             WRITE_ERROR, sjis(CARDS)),
+            ("stdin opened for writing only", "", None, None, 1, READ_ERROR, sjis(CARDS)),
+            ("no standard output", "", b"8 1\n", 1, 1, WRITE_ERROR, None),
+            ("no standard error, a refused answer", "", b"abc\n8 1\n", 2, 1, None,
+             sjis(CARDS) + transcript(8, 1)),
+        ]
+        for name, fail, stdin, closed, status, err, out in rows:
+            with self.subTest(name):
+                got_status, got_out, got_err = self.run_faro(fail, stdin, closed)
+                self.assertEqual(got_status, status)
+                if err is not None:
+                    self.assertEqual(got_err, sjis(err))
+                if out is not None:
+                    self.assertEqual(got_out, out)
+
+    def run_faro(self, fail: str, stdin: bytes | None,
+                 closed: int | None) -> tuple[int, bytes, bytes]:
+        """Runs faro with FARO_FAIL=`fail` on `stdin` from a file, or on a file opened for
+        writing only when it is None, and with the standard stream `closed` closed."""
+        scratch = tempfile.TemporaryDirectory(prefix="faro-faults-")
+        self.addCleanup(scratch.cleanup)
+        path = Path(scratch.name) / "in.txt"
+        path.write_bytes(stdin or b"8 1\n")
+        env = dict(os.environ, FARO_FAIL=fail) if fail else dict(os.environ)
+        with open(path, "rb" if stdin is not None else "ab") as given:
+            result = subprocess.run(
+                COMMAND, stdin=given, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
+                preexec_fn=(lambda: os.close(closed)) if closed is not None else None,
+                timeout=HANG_LIMIT)
+        return result.returncode, result.stdout, result.stderr
+
+
 class StopWindow(unittest.TestCase):
     """Run with tests/stop_before_wait.cc preloaded: faro stops itself at its first wait
     for input, after its last look for a resume and before the wait begins."""
@@ -1402,6 +1449,7 @@ SUITES = {"transcripts": [Transcripts], "faults": [Faults],
           "console": [Console, ConsoleScreen, Arrangements], "stops": [StopAndResume],
           "streams": [Streams], "cmd": [CommandPrompt], "zero_write": [ZeroWrite],
           "stop_window": [StopWindow], "failing_calls": [FailingCalls],
+          "windows_faults": [WindowsFaults],
           "slow": [Slow]}
 
 
