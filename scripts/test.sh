@@ -2,7 +2,7 @@
 # Installs what the tests need (scripts/setup.sh), then builds faro and runs every suite:
 # the optimized build, the sanitizer build, the coverage build with gcovr's report of every
 # line and branch of src/, clang-format and clang-tidy, the microbenchmark's build, a
-# bounded fuzzing run, and the Windows builds under Wine. A failing build or suite
+# bounded fuzzing run, and the Windows builds under Wine, a coverage build among them. A failing build or suite
 # does not stop the others; the last line counts every test, a failed build as one failed
 # test, and the exit status is 1 if any failed.
 #
@@ -83,6 +83,9 @@ fi
 
 step "Windows faro.exe under Wine"
 workflow windows build-windows || true
+
+step "Windows coverage build under Wine and gcovr's report"
+workflow windows-coverage build-windows-coverage || true
 
 step "64-bit Windows faro.exe under Wine, tested where 32-bit programs cannot run"
 workflow windows64 build-windows64 || true

@@ -177,7 +177,9 @@ FdSink::~FdSink() {
 bool FdSink::write(const char* data, std::size_t size) {
   const std::string_view text(data, size);
   if (!console_) return write_bytes(text);
-  return held_.pass_on(text, [this](std::string_view whole) { return write_console(whole); });
+  const auto [finished, rest] = held_.take(text);
+  if (!finished.empty() && !write_console(finished)) return false;
+  return write_console(rest);
 }
 
 bool FdSink::write_bytes(std::string_view text) const {

@@ -53,7 +53,12 @@ FdSink::~FdSink() = default;
 bool FdSink::write(const char* data, std::size_t size) {
   const std::string_view text(data, size);
   if (!console_) return write_bytes(text);
-  return held_.pass_on(text, [this](std::string_view whole) { return write_console(whole); });
+  const auto [finished, rest] = held_.take(text);
+  // GCOVR_EXCL_BR_START: faro hands the console each write whole, and none longer than a
+  // block, so no piece ends within a character and none is ever held back here.
+  if (!finished.empty() && !write_console(finished)) return false;
+  // GCOVR_EXCL_BR_STOP
+  return write_console(rest);
 }
 
 bool FdSink::write_bytes(std::string_view text) const {
@@ -165,10 +170,9 @@ void use_binary_streams() {
 
 bool is_console(int fd) {
   // _isatty also says yes for other character devices such as NUL; only a handle that
-  // answers GetConsoleMode is a console.
-  const HANDLE handle = handle_of(fd);
+  // answers GetConsoleMode is a console. No handle, or an invalid one, answers nothing.
   DWORD mode = 0;
-  return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+  return ::GetConsoleMode(handle_of(fd), &mode) != 0;
 }
 
 bool same_console(int fd, int /*console*/) {

@@ -34,15 +34,20 @@ inline std::size_t whole_characters(const char* text, std::size_t size) {
 /// is held back until the trail byte that begins the next one comes.
 class HeldLeadByte {
  public:
-  /// Hands `piece` on to `emit` in whole characters: first the character held back from
-  /// the last piece, finished with this one's first byte, then the rest but a lead byte
-  /// that ends it, which is held back in turn. Returns false as soon as `emit` does.
-  template <typename Emit>
-  bool pass_on(std::string_view piece, Emit emit) {
+  /// A piece's text in whole characters: `finished`, the character held back from the
+  /// last piece finished with this one's first byte, and `rest`, the rest of this one.
+  struct Whole {
+    std::string_view finished;
+    std::string_view rest;
+  };
+
+  /// Takes `piece`: returns the character held back, now finished, if one was, then the
+  /// rest but a lead byte that ends it, which is held back in turn. `finished` stays valid
+  /// until the next piece is taken.
+  Whole take(std::string_view piece) {
     const std::string_view finished = finish(piece);
-    if (!finished.empty() && !emit(finished)) return false;
     hold(piece);
-    return emit(piece);
+    return {finished, piece};
   }
 
  private:
@@ -51,21 +56,25 @@ class HeldLeadByte {
   std::string_view finish(std::string_view& piece) {
     if (!held_ || piece.empty()) return {};
     held_ = false;
-    character_[1] = piece.front();
+    finished_[0] = lead_byte_;
+    finished_[1] = piece.front();
     piece.remove_prefix(1);
-    return {character_, sizeof character_};
+    return {finished_, sizeof finished_};
   }
 
   /// Holds back the lead byte that ends `piece`, if its trail byte has not come, and
   /// takes it off `piece`.
   void hold(std::string_view& piece) {
     if (whole_characters(piece.data(), piece.size()) == piece.size()) return;
-    character_[0] = piece.back();
+    lead_byte_ = piece.back();
     held_ = true;
     piece.remove_suffix(1);
   }
 
-  char character_[2] = {};
+  /// The character that the last piece finished.
+  char finished_[2] = {};
+  /// The lead byte held back, while held_ is true.
+  char lead_byte_ = 0;
   bool held_ = false;
 };
 

@@ -351,6 +351,21 @@ class WineConsole(ConsoleCase):
                     tmux.type(*keys)
                 tmux.wait_for(screen)
 
+    def test_keys_as_typed_by_the_program_that_starts_it(self):
+        # Line input off too: each key comes as it is typed, Enter as a lone carriage
+        # return, which text input drops, so Ctrl-J ends the answer. Nothing is echoed: the
+        # complaint starts a line of its own once the answer has ended, and Ctrl-Z, a byte
+        # like any other here, ends the input.
+        tmux = self.start("stty susp undef && wine " + shlex.quote(ECHO_OFF) + " --keys "
+                          + shlex.quote(PROGRAM), self.env)
+        tmux.wait_for(["カードの枚数は？"])
+        self.wait_until_console_takes_keys(tmux)
+        tmux.type("abc", "C-j")
+        tmux.wait_for(["カードの枚数は？", "数を半角数字で入力してください。", "カードの枚数は？"])
+        tmux.type("C-z")
+        tmux.wait_for(["カードの枚数は？", "数を半角数字で入力してください。", "カードの枚数は？",
+                       "[exit 0]"])
+
     def test_redirected_output_is_the_shift_jis_transcript(self):
         with tempfile.TemporaryDirectory() as scratch:
             out = Path(scratch) / "out"

@@ -65,8 +65,9 @@ TEST(FdSink, BlockSuitsTheKindOfFile) {
 }
 
 TEST(FdSink, CharacterFinishedOnAConsoleThatHungUpFails) {
-  // A piece that ends in a lead byte is held back until its trail byte comes; the console
-  // hangs up in between, and the finished character cannot be written: the write fails.
+  // A piece that ends in a lead byte is held back until its trail byte comes, and then
+  // goes out whole; the second time, the console hangs up in between, and the finished
+  // character cannot be written: the write fails.
   const int leader = ::posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(leader, 0);
   ASSERT_EQ(::grantpt(leader), 0);
@@ -75,8 +76,20 @@ TEST(FdSink, CharacterFinishedOnAConsoleThatHungUpFails) {
   ASSERT_GE(console.get(), 0);
   FdSink sink(console.get());
   EXPECT_TRUE(sink.write("1\x83", 2));
-  char shown[8];
-  EXPECT_EQ(::read(leader, shown, sizeof shown), 1);
+  EXPECT_TRUE(
+      sink.write("\x4a"
+                 "2\x83",
+                 3));
+  // What arrives is in the console's character set; its ASCII is ASCII in every one.
+  std::string shown;
+  while (shown.find('2') == std::string::npos) {
+    char bytes[16];
+    const ssize_t count = ::read(leader, bytes, sizeof bytes);
+    ASSERT_GT(count, 0);
+    shown.append(bytes, static_cast<std::size_t>(count));
+  }
+  EXPECT_EQ(shown.front(), '1');
+  EXPECT_EQ(shown.back(), '2');
   ::close(leader);
   EXPECT_FALSE(sink.write("\x4a", 1));
   EXPECT_EQ(errno, EIO);

@@ -45,19 +45,15 @@ TEST(ShiftJis, WholeCharactersStopBeforeALoneLeadByte) {
   }
 }
 
-/// Where the tests hand whole characters: each piece checked and added to `out`, and the
-/// one character `refused`, when given, refused. One type for every test, so that they all
-/// run the one pass_on that it makes.
-struct Collector {
-  std::string& out;
-  std::string_view refused = {};
-
-  bool operator()(std::string_view whole) const {
-    EXPECT_EQ(whole_characters(whole.data(), whole.size()), whole.size());
-    out += whole;
-    return refused.empty() || whole != refused;
+/// Takes `piece` into `held` and adds what comes out to `out`, checking that each part of
+/// it ends between two characters.
+void take_into(HeldLeadByte& held, std::string_view piece, std::string& out) {
+  const HeldLeadByte::Whole whole = held.take(piece);
+  for (const std::string_view part : {whole.finished, whole.rest}) {
+    EXPECT_EQ(whole_characters(part.data(), part.size()), part.size());
+    out += part;
   }
-};
+}
 
 TEST(HeldLeadByte, TextCutAnywhereGoesOnInWholeCharacters) {
   // カード回 and "1", cut into two pieces at every byte: what goes on is every byte in
@@ -71,21 +67,24 @@ TEST(HeldLeadByte, TextCutAnywhereGoesOnInWholeCharacters) {
     std::string out;
     for (std::string_view piece :
          {std::string_view(text).substr(0, cut), std::string_view(text).substr(cut)}) {
-      EXPECT_TRUE(held.pass_on(piece, Collector{out}));
+      take_into(held, piece, out);
     }
     EXPECT_EQ(out, text);
   }
 }
 
-TEST(HeldLeadByte, RefusedCharacterStopsWhatFollows) {
-  // カ cut after its lead byte, then "1": the sink refuses the finished カ, and "1" is not
-  // handed on after it.
+TEST(HeldLeadByte, HeldCharacterComesApartFromTheRest) {
+  // カ cut after its lead byte, then "1": nothing comes of the lead byte; then カ, whole,
+  // and "1" after it, apart, so that a sink that refuses カ is never handed "1".
   HeldLeadByte held;
-  std::string out;
-  const std::string_view katakana = "\x83\x4a";
-  EXPECT_TRUE(held.pass_on(katakana.substr(0, 1), Collector{out, katakana}));
-  EXPECT_FALSE(held.pass_on(std::string(katakana.substr(1)) + "1", Collector{out, katakana}));
-  EXPECT_EQ(out, katakana);
+  const HeldLeadByte::Whole first = held.take("\x83");
+  EXPECT_EQ(first.finished, "");
+  EXPECT_EQ(first.rest, "");
+  const HeldLeadByte::Whole second = held.take(
+      "\x4a"
+      "1");
+  EXPECT_EQ(second.finished, "\x83\x4a");
+  EXPECT_EQ(second.rest, "1");
 }
 
 TEST(HeldLeadByte, TextCutIntoManyPiecesGoesOnInWholeCharacters) {
@@ -110,7 +109,7 @@ TEST(HeldLeadByte, TextCutIntoManyPiecesGoesOnInWholeCharacters) {
     HeldLeadByte held;
     std::string out;
     for (const std::string_view piece : pieces) {
-      EXPECT_TRUE(held.pass_on(piece, Collector{out}));
+      take_into(held, piece, out);
     }
     EXPECT_EQ(out, text);
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console_line.h"
 #include "messages.h"
 #include "test_support.h"
 
@@ -220,6 +221,24 @@ TEST(TextInput, ResumeWithNoConsoleOnlyFlushes) {
   EXPECT_TRUE(in.resumed());
   EXPECT_EQ(sink.bytes, "first?");
   EXPECT_EQ(in.typed_resumes(), 0u);
+}
+
+TEST(TextInput, ResumeAsksAgainOnlyWhereTheQuestionIsShown) {
+  // Standard output a file, the console showing what is typed and standard error's
+  // "note": after a resume, nothing of the console's line goes into the file.
+  MemorySink file;
+  TextOutput out(file, Buffering::kBlocks);
+  MemorySource source({"8 1\n"}, &file);
+  source.resume_at = 0;
+  ConsoleLine line(&source, &source);
+  TextInput in(source, out, &line);
+  source.report_resumes_to(in);
+  line.begin_output();
+  line.show_output("note");
+  out.write("prompt?");
+  EXPECT_EQ(in.peek(), '8');
+  EXPECT_EQ(file.bytes, "prompt?");
+  EXPECT_EQ(in.typed_resumes(), 1u);
 }
 
 TEST(TextInput, OutputIsFlushedBeforeWaitingOnly) {
