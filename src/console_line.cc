@@ -46,7 +46,7 @@ std::optional<std::string_view> ConsoleLine::resume() {
 }
 
 std::string_view ConsoleLine::line_start() const {
-  switch (cursor_) {  // GCOVR_EXCL_BR_LINE: each value has its case; gcc adds one for the rest
+  switch (cursor_) {  // GCOVR_EXCL_BR_LINE: gcc adds a branch for values out of range
     case Cursor::kAfterText:
       return "\n";
     case Cursor::kBelowText:
@@ -63,8 +63,7 @@ void ConsoleLine::show_input(std::string_view text) {
   echoed_before_ -= before;
   text.remove_prefix(before);
   if (text.empty()) return;
-  switch (
-      typed_->echo()) {  // GCOVR_EXCL_BR_LINE: each value has its case; gcc adds one for the rest
+  switch (typed_->echo()) {  // GCOVR_EXCL_BR_LINE: gcc adds a branch for values out of range
     case Echo::kEverything:
       cursor_ = text.back() == '\n' ? after_line_feed() : Cursor::kAfterText;
       echoed_on_line_ = true;

@@ -65,8 +65,7 @@ std::optional<std::int32_t> Dialogue::ask(std::string_view prompt) {
     out_.write(prompt);
     const ReadResult answer = read_count(in_);
     if (out_.failed()) return std::nullopt;
-    switch (
-        answer.status) {  // GCOVR_EXCL_BR_LINE: each value has its case; gcc adds one for the rest
+    switch (answer.status) {  // GCOVR_EXCL_BR_LINE: gcc adds a branch for values out of range
       case ReadStatus::kEnd:
         return std::nullopt;
       case ReadStatus::kNumber:

@@ -84,10 +84,10 @@ bool FdSink::write_console(std::string_view text) {
   const HANDLE console = handle_of(fd_);
   while (!text.empty()) {
     std::size_t piece = std::min(text.size(), kWideUnits);
-    // GCOVR_EXCL_START: faro's longest write to a console, a listing of 1000 cards, is
+    // GCOVR_EXCL_BR_START: faro's longest write to a console, a listing of 1000 cards, is
     // about half a piece; the cut is there for a longer text.
     if (piece < text.size()) piece = whole_characters(text.data(), piece);
-    // GCOVR_EXCL_STOP
+    // GCOVR_EXCL_BR_STOP
     // Without flags, a conversion with room for every byte fails only for an empty piece.
     const int units = ::MultiByteToWideChar(kCodePage, 0, text.data(), static_cast<int>(piece),
                                             wide_.get(), static_cast<int>(kWideUnits));
