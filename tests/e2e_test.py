@@ -1105,6 +1105,34 @@ class WindowsFaults(unittest.TestCase):
                 if out is not None:
                     self.assertEqual(got_out, out)
 
+    def test_blocks_by_kind(self):
+        # 1000 cards and 3000 shuffles (12 MB) into a pipe and into a file: the prompt goes
+        # out alone before the answer is read, then each write is a whole block, 16 KiB
+        # into a pipe and 256 KiB to a file, short of it by less than a line of up to 4 KB;
+        # the last may be shorter.
+        expected = transcript(1000, 3000)
+        for kind, block in (("pipe", 16 * 1024), ("file", 256 * 1024)):
+            with self.subTest(kind):
+                scratch = tempfile.TemporaryDirectory(prefix="faro-blocks-")
+                self.addCleanup(scratch.cleanup)
+                folder = Path(scratch.name)
+                (folder / "in.txt").write_bytes(b"1000 3000\n")
+                env = dict(os.environ, FARO_WRITES=str(folder / "writes"))
+                with open(folder / "in.txt", "rb") as given, open(folder / "out", "wb") as out:
+                    result = subprocess.run(COMMAND, stdin=given,
+                                            stdout=subprocess.PIPE if kind == "pipe" else out,
+                                            stderr=subprocess.PIPE, env=env,
+                                            timeout=HANG_LIMIT)
+                self.assertEqual(result.returncode, 0)
+                got = result.stdout if kind == "pipe" else (folder / "out").read_bytes()
+                self.assertEqual(got, expected)
+                sizes = [int(line) for line in (folder / "writes").read_text().split()]
+                self.assertEqual(sum(sizes), len(expected))
+                self.assertEqual(sizes[0], len(sjis(CARDS)))
+                for size in sizes[1:-1]:
+                    self.assertGreater(size, block - 4096)
+                    self.assertLessEqual(size, block)
+
     def run_faro(self, fail: str, stdin: bytes | None,
                  closed: int | None) -> tuple[int, bytes, bytes]:
         """Runs faro with FARO_FAIL=`fail` on `stdin` from a file, or on a file opened for

@@ -3,7 +3,8 @@
 // or, as CALL:N-:ERROR, on every use from the Nth on. CALL is _write, _read,
 // WriteConsoleW, ReadConsoleW or GetConsoleMode. ERROR "none" makes the call succeed
 // having taken or given nothing; EIO or ENOSPC makes it fail, with that errno for the C
-// runtime's calls and ERROR_GEN_FAILURE for the console's.
+// runtime's calls and ERROR_GEN_FAILURE for the console's. FARO_WRITES=PATH appends the
+// size of each _write to standard output to the file PATH, a line each.
 #include <io.h>
 #include <windows.h>
 
@@ -88,6 +89,14 @@ BOOL console_failure() {
 
 int faro_fault_write(int fd, const void* data, unsigned count) {
   static unsigned long uses = 0;
+  static std::FILE* const sizes = [] {
+    const char* const path = std::getenv("FARO_WRITES");
+    return path != nullptr ? std::fopen(path, "a") : nullptr;
+  }();
+  if (sizes != nullptr && fd == 1) {
+    std::fprintf(sizes, "%u\n", count);
+    std::fflush(sizes);
+  }
   switch (fault_of("_write", uses)) {
     case Fault::kTakesNothing:
       return 0;
