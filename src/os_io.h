@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "byte_channel.h"
@@ -35,8 +36,9 @@ class FdSink : public ByteSink {
   static constexpr std::size_t kFileBlock = std::size_t{256} * 1024;
 
   /// Decides here, once, whether `fd` is a console, how the console takes the text, and
-  /// the block that suits the kind of file `fd` is.
-  explicit FdSink(int fd);
+  /// the block that suits the kind of file `fd` is. Text is converted for a console only
+  /// into a character set that can show every one of `texts`.
+  FdSink(int fd, std::span<const std::string_view> texts);
   ~FdSink() override;
   FdSink(const FdSink&) = delete;
   FdSink& operator=(const FdSink&) = delete;

@@ -12,10 +12,10 @@
 #include <csignal>
 #include <cstring>
 #include <iterator>
+#include <span>
 #include <string_view>
 
 #include "iconv_text.h"
-#include "messages.h"
 #include "os_io.h"
 
 namespace faro {
@@ -115,11 +115,11 @@ bool converts(iconv_t converter, std::string_view in, std::string_view expected)
 
 /// The conversion from Shift_JIS to the console's character set, which the locale names,
 /// as console programs take it; kNoConversion when the console gets the bytes as they are.
-/// That is so for Shift_JIS itself, and for a set that lacks any character of faro's texts
+/// That is so for Shift_JIS itself, and for a set that lacks any character of `texts`
 /// (ASCII in the C locale, Latin-1, Big5 without some kanji), where converting could not
 /// make them all readable and would mix two encodings on one console. Every set converted
 /// to must also keep ASCII as it is, which lets ASCII lines go out unconverted.
-iconv_t open_console_converter() {
+iconv_t open_console_converter(std::span<const std::string_view> texts) {
   // A locale that the environment names but the system lacks leaves the C locale's ASCII.
   if (std::setlocale(LC_CTYPE, "") == nullptr) return kNoConversion;
   const char* const codeset = ::nl_langinfo(CODESET);
@@ -128,11 +128,9 @@ iconv_t open_console_converter() {
   }
   const iconv_t converter = ::iconv_open(codeset, "CP932");
   if (converter == kNoConversion) return converter;
-  // Every text faro writes must convert, and ASCII must stay as it is.
+  // Every text must convert, and ASCII must stay as it is.
   bool all = converts(converter, " 0123456789\r\n", " 0123456789\r\n");
-  for (const std::string_view message : kAllMessages) {
-    all = all && converts(converter, message, {});
-  }
+  for (const std::string_view text : texts) all = all && converts(converter, text, {});
   if (!all) {
     ::iconv_close(converter);
     return kNoConversion;
@@ -161,11 +159,11 @@ bool is_ascii(std::string_view text) {
 
 }  // namespace
 
-FdSink::FdSink(int fd)
+FdSink::FdSink(int fd, std::span<const std::string_view> texts)
     : fd_(fd),
       console_(is_console(fd)),
       block_size_(block_size_of(fd, console_)),
-      converter_(console_ ? open_console_converter() : kNoConversion),
+      converter_(console_ ? open_console_converter(texts) : kNoConversion),
       converted_(converter_ != kNoConversion
                      ? std::make_unique_for_overwrite<char[]>(kConvertedSize)
                      : nullptr) {}

@@ -42,7 +42,8 @@ std::size_t block_size_of(int fd, bool console) {
 
 }  // namespace
 
-FdSink::FdSink(int fd)
+// A console shows UTF-16, and so every text.
+FdSink::FdSink(int fd, std::span<const std::string_view> /*texts*/)
     : fd_(fd),
       console_(is_console(fd)),
       block_size_(block_size_of(fd, console_)),

@@ -1,6 +1,8 @@
 // The standard streams as the system tells of them.
 #include "standard_streams.h"
 
+#include "messages.h"
+
 namespace faro {
 
 namespace {
@@ -26,8 +28,8 @@ StandardStreams::StandardStreams()
     : shown_on_(console_showing_text()),
       facts_(standard_console_facts(shown_on_)),
       stdin_(kStdin, shown_on_),
-      stdout_(kStdout),
-      stderr_(kStderr),
+      stdout_(kStdout, kAllMessages),
+      stderr_(kStderr, kAllMessages),
       wired_(stdin_, &stdin_, &stdin_, stdout_, stderr_, facts_) {
   use_binary_streams();
 }

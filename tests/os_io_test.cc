@@ -35,24 +35,24 @@ TEST(FdSink, BlockSuitsTheKindOfFile) {
   // the next is filled.
   std::FILE* const file = std::tmpfile();
   ASSERT_NE(file, nullptr);
-  EXPECT_EQ(FdSink(::fileno(file)).block_size(), FdSink::kFileBlock);
+  EXPECT_EQ(FdSink(::fileno(file), {}).block_size(), FdSink::kFileBlock);
   std::fclose(file);
 
   const Fd null(::open("/dev/null", O_WRONLY));
   ASSERT_GE(null.get(), 0);
-  EXPECT_EQ(FdSink(null.get()).block_size(), FdSink::kFileBlock);
+  EXPECT_EQ(FdSink(null.get(), {}).block_size(), FdSink::kFileBlock);
 
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
   const Fd reader(ends[0]);
   const Fd writer(ends[1]);
-  EXPECT_EQ(FdSink(writer.get()).block_size(), ByteSink::kPipeBlock);
+  EXPECT_EQ(FdSink(writer.get(), {}).block_size(), ByteSink::kPipeBlock);
 
   int sockets[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
   const Fd one(sockets[0]);
   const Fd other(sockets[1]);
-  EXPECT_EQ(FdSink(one.get()).block_size(), ByteSink::kPipeBlock);
+  EXPECT_EQ(FdSink(one.get(), {}).block_size(), ByteSink::kPipeBlock);
 
   // A console gets each message at once, whatever the block: a small one will do.
   const Fd leader(::posix_openpt(O_RDWR | O_NOCTTY));
@@ -61,7 +61,7 @@ TEST(FdSink, BlockSuitsTheKindOfFile) {
   ASSERT_EQ(::unlockpt(leader.get()), 0);
   const Fd console(::open(::ptsname(leader.get()), O_RDWR | O_NOCTTY));
   ASSERT_GE(console.get(), 0);
-  EXPECT_EQ(FdSink(console.get()).block_size(), ByteSink::kPipeBlock);
+  EXPECT_EQ(FdSink(console.get(), {}).block_size(), ByteSink::kPipeBlock);
 }
 
 TEST(FdSink, CharacterFinishedOnAConsoleThatHungUpFails) {
@@ -74,7 +74,7 @@ TEST(FdSink, CharacterFinishedOnAConsoleThatHungUpFails) {
   ASSERT_EQ(::unlockpt(leader), 0);
   const Fd console(::open(::ptsname(leader), O_RDWR | O_NOCTTY));
   ASSERT_GE(console.get(), 0);
-  FdSink sink(console.get());
+  FdSink sink(console.get(), {});
   EXPECT_TRUE(sink.write("1\x83", 2));
   EXPECT_TRUE(
       sink.write("\x4a"
