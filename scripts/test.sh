@@ -2,9 +2,10 @@
 # Installs what the tests need (scripts/setup.sh), then builds faro and runs every suite:
 # the optimized build, the sanitizer build, the coverage build with gcovr's report of every
 # line and branch of src/, clang-format and clang-tidy, the microbenchmark's build, a
-# bounded fuzzing run, and the Windows builds under Wine, a coverage build among them. A failing build or suite
-# does not stop the others; the last line counts every test, a failed build as one failed
-# test, and the exit status is 1 if any failed.
+# bounded fuzzing run, and the Windows builds under Wine, a coverage build among them. Each
+# builds in a folder of its own, build-ci-NAME, apart from the builds a person makes. A
+# failing build or suite does not stop the others; the last line counts every test, a
+# failed build as one failed test, and the exit status is 1 if any failed.
 #
 #   FARO_FUZZ_SECONDS  how long the fuzzer runs (default 60)
 set -euo pipefail
@@ -33,12 +34,13 @@ add_counts() {
 check() {
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $*" >&2; fi
 }
-# Runs the workflow preset ci-NAME: configures and builds NAME with warnings as errors and,
-# when DIR is given, runs its tests, whose JUnit report it leaves in DIR. A build that fails
-# counts as one failed test and runs no tests, so that nothing passes on an earlier build's
-# programs.
+# Runs the workflow preset ci-NAME: configures and builds NAME with warnings as errors in
+# build-ci-NAME and, with "tests", runs its tests, whose JUnit report it leaves there. A
+# build that fails counts as one failed test and runs no tests, so that nothing passes on
+# an earlier build's programs.
 workflow() {
-  local name=$1 dir=${2:-}
+  local name=$1 dir=
+  [ "${2:-}" != tests ] || dir=build-ci-$name
   [ -z "$dir" ] || rm -f "$dir/junit.xml"
   if cmake --workflow --preset "ci-$name" && [ -z "$dir" ]; then
     return 0
@@ -55,20 +57,20 @@ step "installing what is missing"
 bash scripts/setup.sh
 
 step "optimized build and tests"
-workflow release build || true
+workflow release tests || true
 
 step "AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
-workflow asan build-asan || true
+workflow asan tests || true
 
 step "coverage build, its tests and gcovr's report"
-workflow coverage build-coverage || true
+workflow coverage tests || true
 
 step "clang-format and clang-tidy"
 check clang-format --dry-run --Werror src/*.cc src/*.h tests/*.cc tests/*.h fuzz/*.cc bench/*.cc
 # The Windows side is checked by its own compiler; this build does not compile it.
 # clang-tidy counts the warnings it skipped in headers not ours on standard error; only
 # its findings are shown.
-tidy() { clang-tidy --quiet -p build "$@" 2> >(grep -v '^[0-9]* warnings generated\.$' >&2); }
+tidy() { clang-tidy --quiet -p build-ci-release "$@" 2> >(grep -v '^[0-9]* warnings generated\.$' >&2); }
 check tidy $(ls src/*.cc | grep -v _windows)
 
 step "microbenchmark build"
@@ -76,19 +78,19 @@ if workflow bench; then passed=$((passed + 1)); fi
 
 step "fuzzing for ${fuzz_seconds} s"
 if workflow fuzz; then
-  mkdir -p build-fuzz/corpus
-  check build-fuzz/fuzz/dialogue_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
-    -artifact_prefix=build-fuzz/ build-fuzz/corpus fuzz/corpus
+  mkdir -p build-ci-fuzz/corpus
+  check build-ci-fuzz/fuzz/dialogue_fuzzer -max_total_time="$fuzz_seconds" \
+    -print_final_stats=1 -artifact_prefix=build-ci-fuzz/ build-ci-fuzz/corpus fuzz/corpus
 fi
 
 step "Windows faro.exe under Wine"
-workflow windows build-windows || true
+workflow windows tests || true
 
 step "Windows coverage build under Wine and gcovr's report"
-workflow windows-coverage build-windows-coverage || true
+workflow windows-coverage tests || true
 
 step "64-bit Windows faro.exe under Wine, tested where 32-bit programs cannot run"
-workflow windows64 build-windows64 || true
+workflow windows64 tests || true
 
 # Whether the JUnit report REPORT holds any test that ran, neither disabled nor skipped.
 ran_any() {
@@ -99,9 +101,9 @@ ran_any() {
 }
 
 step "summary"
-if ran_any build-windows/junit.xml; then
+if ran_any build-ci-windows/junit.xml; then
   echo "Windows: faro.exe, the shipped 32-bit build, tested under Wine's 32-bit half"
-elif ran_any build-windows64/junit.xml; then
+elif ran_any build-ci-windows64/junit.xml; then
   echo "Windows: the 64-bit build tested under Wine's 64-bit half; this kernel runs no" \
     "32-bit program, so the shipped faro.exe was not run"
 else
