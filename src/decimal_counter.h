@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
 
 namespace faro {
 
@@ -35,9 +34,6 @@ class DecimalCounter {
       digits_[size_++] = '0';
     }
   }
-
-  /// The count in decimal.
-  std::string_view text() const { return {digits_.data(), size_}; }
 
   /// Writes the text at `at`, which has room for kMaxDigits characters, and returns its
   /// end. It copies a fixed number of bytes, so the copy needs no call and no loop.

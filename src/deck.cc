@@ -44,16 +44,6 @@ Card card(std::int32_t number) {
   return bytes;
 }
 
-std::int32_t card_number(Card card) {
-  char field[sizeof(Card)];
-  std::memcpy(field, &card, sizeof field);
-  std::int32_t number = 0;
-  for (const char c : field) {
-    if (c != ' ') number = number * 10 + (c - '0');
-  }
-  return number;
-}
-
 char* reset_deck(Deck& deck, std::int32_t n, char* line) {
   assert(n <= kDeckCapacity);
   deck.card_count = std::max(n, 0);

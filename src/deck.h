@@ -21,8 +21,6 @@ using Card = std::uint32_t;
 
 /// The card that bears `number`, 1 to kDeckCapacity.
 Card card(std::int32_t number);
-/// The number that `card` bears.
-std::int32_t card_number(Card card);
 
 /// One order of the cards, top card first; only the first `card_count` are in play.
 using DeckOrder = std::array<Card, kDeckCapacity>;

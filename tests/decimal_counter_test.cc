@@ -16,6 +16,12 @@ std::string decimal(std::int64_t value) {
   return {text, std::to_chars(text, text + sizeof text, value).ptr};
 }
 
+/// What `counter` writes into a line with room for the longest count.
+std::string written(const DecimalCounter& counter) {
+  char line[DecimalCounter::kMaxDigits];
+  return {line, counter.write(line)};
+}
+
 TEST(DecimalCounter, CountsUpAsDecimalText) {
   // Each start, then the count after one step: every carry, up to the largest count.
   // The last start is where the largest run's counter ends, one past its last heading.
@@ -23,12 +29,9 @@ TEST(DecimalCounter, CountsUpAsDecimalText) {
   for (const std::int32_t start : starts) {
     SCOPED_TRACE(start);
     DecimalCounter counter(start);
-    EXPECT_EQ(counter.text(), decimal(start));
+    EXPECT_EQ(written(counter), decimal(start));
     counter.increment();
-    EXPECT_EQ(counter.text(), decimal(std::int64_t{start} + 1));
-    // write() puts the same text in a line, with room for the longest.
-    char line[DecimalCounter::kMaxDigits];
-    EXPECT_EQ(std::string(line, counter.write(line)), decimal(std::int64_t{start} + 1));
+    EXPECT_EQ(written(counter), decimal(std::int64_t{start} + 1));
   }
 }
 
@@ -36,7 +39,7 @@ TEST(DecimalCounter, EveryStepAgreesWithToChars) {
   DecimalCounter counter;
   for (std::int64_t value = 1; value <= 100000; ++value) {
     counter.increment();
-    ASSERT_EQ(counter.text(), decimal(value));
+    ASSERT_EQ(written(counter), decimal(value));
   }
 }
 

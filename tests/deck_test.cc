@@ -15,6 +15,17 @@
 namespace faro {
 namespace {
 
+/// The number that `card` bears, read from its listing field.
+std::int32_t card_number(Card card) {
+  char field[sizeof(Card)];
+  std::memcpy(field, &card, sizeof field);
+  std::int32_t number = 0;
+  for (const char c : field) {
+    if (c != ' ') number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
 using testing::fresh_deck;
 using testing::listing;
 

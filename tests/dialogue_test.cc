@@ -236,7 +236,8 @@ TEST(Dialogue, ShuffleIsWholeAtEveryOffsetFromTheBlockEnd) {
         out.write(filler);
         DecimalCounter counter(number);
         write_shuffle(out, counter, *deck);
-        EXPECT_EQ(counter.text(), std::to_string(std::int64_t{number} + 1));
+        char next[DecimalCounter::kMaxDigits];
+        EXPECT_EQ(std::string(next, counter.write(next)), std::to_string(std::int64_t{number} + 1));
         out.write("!");
         ASSERT_TRUE(out.flush());
         EXPECT_EQ(sink.bytes, filler + expected + "!");
