@@ -69,8 +69,6 @@ class TextOutput {
   /// Hands all collected output to the sink. Returns false once any write has failed.
   bool flush();
 
-  /// The size of the buffer, and so of the blocks handed to the sink.
-  std::size_t block_size() const { return block_size_; }
   /// Whether a write to the sink has failed.
   bool failed() const { return failed_; }
   /// Whether this stream is shown on the console whose line `line` follows.
