@@ -24,10 +24,10 @@ constexpr int kStdin = 0;
 constexpr int kStdout = 1;
 constexpr int kStderr = 2;
 
-/// Writes to a file descriptor, all of every write: interrupted and partial writes are
-/// carried on, and a descriptor left non-blocking is waited for. A file, a pipe or a device
-/// gets the bytes as they are; a console gets the Shift_JIS text as it can show it, in
-/// whole characters.
+/// Writes to a file descriptor, all of every write: partial writes are carried on, and on
+/// POSIX systems interrupted ones too, and a descriptor left non-blocking is waited for. A
+/// file, a pipe or a device gets the bytes as they are; a console gets the Shift_JIS text
+/// as it can show it, in whole characters.
 class FdSink : public ByteSink {
  public:
   /// The block for a regular file or a device: large, so that long runs take few system
@@ -71,10 +71,10 @@ class FdSink : public ByteSink {
 #endif
 };
 
-/// Reads from a file descriptor: interrupted reads are tried again, and a descriptor left
-/// non-blocking is waited for. On Windows a console's typed text comes as the code page
-/// 932 bytes that a console of that code page would deliver; elsewhere as the terminal
-/// hands it over.
+/// Reads from a file descriptor. On POSIX systems interrupted reads are tried again, and a
+/// descriptor left non-blocking is waited for. On Windows a console's typed text comes as
+/// the code page 932 bytes that a console of that code page would deliver; elsewhere as
+/// the terminal hands it over.
 ///
 /// Given the console that shows the program's text, it follows the program's stops and
 /// resumes there: it catches the stop signals, stops the program as they would and counts
