@@ -58,7 +58,7 @@ bool FdSink::write(const char* data, std::size_t size) {
   // GCOVR_EXCL_BR_START: faro hands the console each write whole, and none longer than a
   // block, so no piece ends within a character and none is ever held back here.
   if (!finished.empty() && !write_console(finished)) return false;
-  // GCOVR_EXCL_BR_STOP
+  // GCOVR_EXCL_BR_STOP: no console write ends within a character
   return write_console(rest);
 }
 
@@ -88,7 +88,7 @@ bool FdSink::write_console(std::string_view text) {
     // GCOVR_EXCL_BR_START: faro's longest write to a console, a listing of 1000 cards, is
     // about half a piece; the cut is there for a longer text.
     if (piece < text.size()) piece = whole_characters(text.data(), piece);
-    // GCOVR_EXCL_BR_STOP
+    // GCOVR_EXCL_BR_STOP: no console write is longer than a piece
     // Without flags, a conversion with room for every byte fails only for an empty piece.
     const int units = ::MultiByteToWideChar(kCodePage, 0, text.data(), static_cast<int>(piece),
                                             wide_.get(), static_cast<int>(kWideUnits));
