@@ -14,69 +14,40 @@
 
 #include <cerrno>
 #include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 #include <string_view>
+
+#include "faro_fail.h"
 
 namespace {
 
-/// The failure that FARO_FAIL asks for.
-struct Failure {
-  /// The call that fails, empty when none does.
-  std::string_view call;
-  /// The first use of `call` that fails, counted from 1.
-  unsigned long first = 0;
-  /// Whether every use from `first` on fails, or that one only.
-  bool onward = false;
-  /// The error that it fails with.
-  int error = 0;
-};
-
-/// The errors the tests name, by name.
+/// The errors the tests name, by name; a number names itself.
 constexpr struct {
   const char* name;
   int value;
 } kErrors[] = {{"EINTR", EINTR},   {"EAGAIN", EAGAIN}, {"EIO", EIO},
                {"ENOMEM", ENOMEM}, {"EMFILE", EMFILE}, {"ENOTTY", ENOTTY}};
 
-/// FARO_FAIL read once; a value that cannot be read ends the program at once, so that a
-/// test never passes on a failure that was not made.
-const Failure& failure() {
-  static const Failure parsed = [] {
-    Failure result;
-    const char* const text = std::getenv("FARO_FAIL");
-    if (text == nullptr) return result;
-    static char call[32];
-    char count[32];
-    char error[32];
-    if (std::sscanf(text, "%31[a-z_]:%31[0-9-]:%31s", call, count, error) != 3) {
-      std::fprintf(stderr, "failing_calls: FARO_FAIL=%s is not CALL:N:ERRNO\n", text);
-      std::_Exit(99);
-    }
-    result.call = call;
-    result.first = std::strtoul(count, nullptr, 10);
-    result.onward = count[std::strlen(count) - 1] == '-';
-    result.error = std::atoi(error);
+/// The errno that FARO_FAIL names.
+int named_error() {
+  static const int value = [] {
+    const std::string_view error = faro_fail::failure().error;
     for (const auto& known : kErrors) {
-      if (std::strcmp(known.name, error) == 0) result.error = known.value;
+      if (error == known.name) return known.value;
     }
-    return result;
+    const int number = std::atoi(std::string(error).c_str());
+    if (number <= 0) faro_fail::unknown_error();
+    return number;
   }();
-  return parsed;
+  return value;
 }
 
-/// Whether this use of `call` is the one to fail; sets errno when it is. Each call counts
-/// its own uses.
+/// Whether this use of `call` is the one to fail; sets errno when it is.
 bool fails(std::string_view call, unsigned long& uses) {
-  const Failure& wanted = failure();
-  if (call != wanted.call) return false;
-  ++uses;
-  if (uses == wanted.first || (wanted.onward && uses > wanted.first)) {
-    errno = wanted.error;
-    return true;
-  }
-  return false;
+  if (!faro_fail::fails_now(call, uses)) return false;
+  errno = named_error();
+  return true;
 }
 
 /// The real function called `name`, the one that this library's stands in front of.

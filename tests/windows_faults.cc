@@ -11,76 +11,44 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <string_view>
+
+#include "faro_fail.h"
 
 namespace {
 
 /// What a call does on a use that FARO_FAIL names.
-enum class Fault { kNone, kTakesNothing, kFails };
+enum class Fault { kTakesNothing, kFails };
 
-/// The failure that FARO_FAIL asks for.
-struct Failure {
-  /// The call that fails, empty when none does.
-  std::string_view call;
-  /// The first use of `call` that fails, counted from 1.
-  unsigned long first = 0;
-  /// Whether every use from `first` on fails, or that one only.
-  bool onward = false;
-  /// Whether the call takes nothing or fails.
-  Fault fault = Fault::kNone;
-  /// The errno of a C runtime call that fails.
-  int error = 0;
-};
-
-/// FARO_FAIL read once; a value that cannot be read ends the program at once, so that a
-/// test never passes on a failure that was not made.
-const Failure& failure() {
-  static const Failure parsed = [] {
-    Failure result;
-    const char* const text = std::getenv("FARO_FAIL");
-    if (text == nullptr) return result;
-    static char call[32];
-    char count[32];
-    char error[32];
-    if (std::sscanf(text, "%31[A-Za-z_]:%31[0-9-]:%31s", call, count, error) != 3) {
-      std::fprintf(stderr, "windows_faults: FARO_FAIL=%s is not CALL:N:ERROR\n", text);
-      std::_Exit(99);
-    }
-    result.call = call;
-    result.first = std::strtoul(count, nullptr, 10);
-    result.onward = count[std::strlen(count) - 1] == '-';
-    if (std::strcmp(error, "none") == 0) {
-      result.fault = Fault::kTakesNothing;
-    } else if (std::strcmp(error, "EIO") == 0 || std::strcmp(error, "ENOSPC") == 0) {
-      result.fault = Fault::kFails;
-      result.error = error[1] == 'I' ? EIO : ENOSPC;
-    } else {
-      std::fprintf(stderr, "windows_faults: no error %s\n", error);
-      std::_Exit(99);
-    }
-    return result;
-  }();
-  return parsed;
+/// What this use of `call` does: nothing but go through when FARO_FAIL does not name it.
+std::optional<Fault> fault_of(std::string_view call, unsigned long& uses) {
+  if (!faro_fail::fails_now(call, uses)) return std::nullopt;
+  const std::string_view error = faro_fail::failure().error;
+  if (error == "none") return Fault::kTakesNothing;
+  if (error == "EIO" || error == "ENOSPC") return Fault::kFails;
+  faro_fail::unknown_error();
 }
 
-/// What this use of `call` does; each call counts its own uses.
-Fault fault_of(std::string_view call, unsigned long& uses) {
-  const Failure& wanted = failure();
-  if (call != wanted.call) return Fault::kNone;
-  ++uses;
-  if (uses == wanted.first || (wanted.onward && uses > wanted.first)) return wanted.fault;
-  return Fault::kNone;
-}
-
-/// Makes a call of the C runtime fail as FARO_FAIL says.
-int runtime_failure() {
-  errno = failure().error;
+/// What a call of the C runtime returns on this use, when it does not go through: 0 for
+/// nothing taken, or -1 with the errno that FARO_FAIL names.
+std::optional<int> runtime_fault(std::string_view call, unsigned long& uses) {
+  const std::optional<Fault> fault = fault_of(call, uses);
+  if (!fault) return std::nullopt;
+  if (*fault == Fault::kTakesNothing) return 0;
+  errno = faro_fail::failure().error == "EIO" ? EIO : ENOSPC;
   return -1;
 }
 
-/// Makes a console call fail.
-BOOL console_failure() {
+/// What a console call that moves `count` units returns on this use, when it does not go
+/// through: TRUE with nothing moved, or FALSE with ERROR_GEN_FAILURE.
+std::optional<BOOL> console_fault(std::string_view call, unsigned long& uses, LPDWORD count) {
+  const std::optional<Fault> fault = fault_of(call, uses);
+  if (!fault) return std::nullopt;
+  if (*fault == Fault::kTakesNothing) {
+    *count = 0;
+    return TRUE;
+  }
   ::SetLastError(ERROR_GEN_FAILURE);
   return FALSE;
 }
@@ -97,41 +65,21 @@ int faro_fault_write(int fd, const void* data, unsigned count) {
     std::fprintf(sizes, "%u\n", count);
     std::fflush(sizes);
   }
-  switch (fault_of("_write", uses)) {
-    case Fault::kTakesNothing:
-      return 0;
-    case Fault::kFails:
-      return runtime_failure();
-    case Fault::kNone:
-      break;
-  }
+  if (const std::optional<int> result = runtime_fault("_write", uses)) return *result;
   return ::_write(fd, data, count);
 }
 
 int faro_fault_read(int fd, void* buffer, unsigned count) {
   static unsigned long uses = 0;
-  switch (fault_of("_read", uses)) {
-    case Fault::kTakesNothing:
-      return 0;
-    case Fault::kFails:
-      return runtime_failure();
-    case Fault::kNone:
-      break;
-  }
+  if (const std::optional<int> result = runtime_fault("_read", uses)) return *result;
   return ::_read(fd, buffer, count);
 }
 
 BOOL WINAPI faro_fault_WriteConsoleW(HANDLE console, const VOID* text, DWORD units, LPDWORD written,
                                      LPVOID reserved) {
   static unsigned long uses = 0;
-  switch (fault_of("WriteConsoleW", uses)) {
-    case Fault::kTakesNothing:
-      *written = 0;
-      return TRUE;
-    case Fault::kFails:
-      return console_failure();
-    case Fault::kNone:
-      break;
+  if (const std::optional<BOOL> result = console_fault("WriteConsoleW", uses, written)) {
+    return *result;
   }
   return ::WriteConsoleW(console, text, units, written, reserved);
 }
@@ -139,20 +87,17 @@ BOOL WINAPI faro_fault_WriteConsoleW(HANDLE console, const VOID* text, DWORD uni
 BOOL WINAPI faro_fault_ReadConsoleW(HANDLE console, LPVOID text, DWORD units, LPDWORD read,
                                     PCONSOLE_READCONSOLE_CONTROL control) {
   static unsigned long uses = 0;
-  switch (fault_of("ReadConsoleW", uses)) {
-    case Fault::kTakesNothing:
-      *read = 0;
-      return TRUE;
-    case Fault::kFails:
-      return console_failure();
-    case Fault::kNone:
-      break;
+  if (const std::optional<BOOL> result = console_fault("ReadConsoleW", uses, read)) {
+    return *result;
   }
   return ::ReadConsoleW(console, text, units, read, control);
 }
 
 BOOL WINAPI faro_fault_GetConsoleMode(HANDLE console, LPDWORD mode) {
   static unsigned long uses = 0;
-  if (fault_of("GetConsoleMode", uses) != Fault::kNone) return console_failure();
+  if (fault_of("GetConsoleMode", uses)) {
+    ::SetLastError(ERROR_GEN_FAILURE);
+    return FALSE;
+  }
   return ::GetConsoleMode(console, mode);
 }
