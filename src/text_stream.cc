@@ -23,26 +23,16 @@ TextOutput::TextOutput(ByteSink& sink, Buffering buffering, ConsoleLine* line)
 
 void TextOutput::write(std::string_view text) {
   if (tied_ != nullptr) tied_->flush();
-  if (block_size_ - used_ >= 2 * text.size()) {
-    // The text fits even if every byte were a "\n": copy it straight in.
-    char* at = buffer_.get() + used_;
-    for (const char byte : text) {
-      if (byte == '\n') *at++ = '\r';
-      *at++ = byte;
+  // Copy a line at a time, flushing as the buffer fills, CR LF where each "\n" stood.
+  while (!text.empty()) {
+    const std::size_t line_feed = text.find('\n');
+    if (line_feed == std::string_view::npos) {
+      append(text.data(), text.size());
+      break;
     }
-    used_ = static_cast<std::size_t>(at - buffer_.get());
-  } else {
-    // Copy a line at a time, flushing as the buffer fills, CR LF where each "\n" stood.
-    while (!text.empty()) {
-      const std::size_t line_feed = text.find('\n');
-      if (line_feed == std::string_view::npos) {
-        append(text.data(), text.size());
-        break;
-      }
-      append(text.data(), line_feed);
-      append(kLineEnd.data(), kLineEnd.size());
-      text.remove_prefix(line_feed + 1);
-    }
+    append(text.data(), line_feed);
+    append(kLineEnd.data(), kLineEnd.size());
+    text.remove_prefix(line_feed + 1);
   }
   if (buffering_ == Buffering::kNone) flush();
 }
