@@ -7,8 +7,10 @@
 #include <string_view>
 
 #include "count_reader.h"
+#include "decimal_counter.h"
 #include "deck.h"
 #include "messages.h"
+#include "shuffle_lines.h"
 
 namespace faro {
 
