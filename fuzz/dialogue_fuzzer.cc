@@ -176,9 +176,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     source.key_by_key = size / 16 % 2 == 1;
   }
   // On a console, all three streams are on it, as at a terminal.
-  faro::WiredStreams streams(
-      source, &source, &source, out_sink, err_sink,
-      {.out_console = console, .err_shown = console, .typed_there = console});
+  faro::WiredStreams streams(source, console ? &source : nullptr, console ? &source : nullptr,
+                             out_sink, err_sink,
+                             {.out_on_console = console, .err_on_console = console});
 
   const int status = faro::run_dialogue(streams.in(), streams.out(), streams.err());
   if (status != 0 && status != 1) fail("exit status is neither 0 nor 1", 0);

@@ -47,10 +47,8 @@ class ConsoleLine {
   /// text on the cursor's line, a carriage return where an echoed line feed left the
   /// cursor on a fresh line but not at its start, and otherwise nothing.
   std::string_view line_start() const;
-  /// Whether the input is typed here at a console that hands over each key as it is typed.
-  bool keys_as_typed() const { return typed_ != nullptr && typed_->keys_as_typed(); }
-  /// Whether the input is typed at this console.
-  bool typed_here() const { return typed_ != nullptr; }
+  /// The console's keyboard when the input is typed at it, or null.
+  const Keyboard* keyboard() const { return typed_; }
 
  private:
   /// The most bytes of an open line's output kept to be shown again: more than a prompt.

@@ -9,28 +9,27 @@ namespace {
 
 /// The console that shows faro's text: standard output when it is a console, or else
 /// standard error when it is one; -1 when neither is.
-int console_showing_text() {
+int text_console() {
   if (is_console(kStdout)) return kStdout;
   return is_console(kStderr) ? kStderr : -1;
 }
 
-/// Where the standard streams are, with `shown_on` the console that shows faro's text.
-ConsoleFacts standard_console_facts(int shown_on) {
-  if (shown_on < 0) return {};
-  return {.out_console = shown_on == kStdout,
-          .err_shown = same_console(kStderr, shown_on),
-          .typed_there = same_console(kStdin, shown_on)};
+/// Which output streams are on `console`, the console that shows faro's text.
+ConsoleFacts output_on(int console) {
+  return {.out_on_console = console == kStdout,
+          .err_on_console = console >= 0 && same_console(kStderr, console)};
 }
 
 }  // namespace
 
 StandardStreams::StandardStreams()
-    : shown_on_(console_showing_text()),
-      facts_(standard_console_facts(shown_on_)),
-      stdin_(kStdin, shown_on_),
+    : console_(text_console()),
+      stdin_(kStdin, console_),
       stdout_(kStdout, kAllMessages),
       stderr_(kStderr, kAllMessages),
-      wired_(stdin_, &stdin_, &stdin_, stdout_, stderr_, facts_) {
+      // The keyboard is the console's only when standard input is typed there.
+      wired_(stdin_, console_ >= 0 && same_console(kStdin, console_) ? &stdin_ : nullptr,
+             console_ >= 0 ? &stdin_ : nullptr, stdout_, stderr_, output_on(console_)) {
   use_binary_streams();
 }
 

@@ -28,8 +28,7 @@ class StandardStreams {
 
  private:
   /// The console that shows faro's text, or -1.
-  const int shown_on_;
-  const ConsoleFacts facts_;
+  const int console_;
   FdSource stdin_;
   FdSink stdout_;
   FdSink stderr_;

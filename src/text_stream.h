@@ -118,7 +118,9 @@ class TextInput : public ResumeListener {
   bool failed() const { return failed_; }
   /// Whether this input is typed at the console it is echoed on, and that console hands
   /// over each key as it is typed.
-  bool keys_as_typed() const { return line_ != nullptr && line_->keys_as_typed(); }
+  bool keys_as_typed() const {
+    return line_ != nullptr && line_->keyboard() != nullptr && line_->keyboard()->keys_as_typed();
+  }
   /// How many times a stop and a resume have come while this input, typed at the console,
   /// was awaited: each time the console no longer shows what was typed before, and an
   /// answer begun then is to be dropped.

@@ -8,16 +8,13 @@
 
 namespace faro {
 
-/// Where the three streams are, as far as the wiring is concerned. faro's text is shown on
-/// a console when standard output is one, or else standard error is.
+/// Which output streams are on the console, the one that shows faro's text: standard
+/// output when it is a console, or else standard error when it is one.
 struct ConsoleFacts {
-  /// Whether standard output is a console: it then goes out unbuffered, and is shown.
-  bool out_console = false;
-  /// Whether standard error is on the console that shows faro's text: standard output's
-  /// console, or when standard output is none, a console of its own.
-  bool err_shown = false;
-  /// Whether standard input is typed at the console that shows faro's text.
-  bool typed_there = false;
+  /// Whether standard output is the console: it then goes out unbuffered.
+  bool out_on_console = false;
+  /// Whether standard error is on the console.
+  bool err_on_console = false;
 };
 
 /// Standard input, output and error as text streams, tied together: the input flushes the
@@ -28,10 +25,9 @@ struct ConsoleFacts {
 /// unbuffered; standard output is unbuffered on a console and goes out in blocks elsewhere.
 class WiredStreams {
  public:
-  /// `keyboard` tells of what is typed at `in` when `facts` says it is typed at the console
-  /// that shows faro's text; it may be null otherwise. `job`, when given, is the job
-  /// control of the console that shows faro's text; it reports to these streams from now
-  /// on.
+  /// `keyboard` is the console's, given when `in` is typed at the console, and null
+  /// otherwise. `job` is the console's job control, given when there is a console; it
+  /// reports to these streams from now on.
   WiredStreams(ByteSource& in, const Keyboard* keyboard, JobControl* job, ByteSink& out,
                ByteSink& err, const ConsoleFacts& facts);
   WiredStreams(const WiredStreams&) = delete;

@@ -61,10 +61,11 @@ Outcome run(std::vector<std::string> input, Options options = {}) {
   source.echoes = Echo::kEverything;
   source.typed_ahead_all = options.typed == Typed::kAhead;
   source.key_by_key = options.keys_as_typed;
-  WiredStreams streams(source, &source, &source, out_sink, err_sink,
-                       {.out_console = options.console,
-                        .err_shown = options.console && options.err_on_console,
-                        .typed_there = options.console && options.typed != Typed::kElsewhere});
+  const bool typed_there = options.console && options.typed != Typed::kElsewhere;
+  WiredStreams streams(source, typed_there ? &source : nullptr, options.console ? &source : nullptr,
+                       out_sink, err_sink,
+                       {.out_on_console = options.console,
+                        .err_on_console = options.console && options.err_on_console});
   int status = -1;
   testing::within_deadline(
       "run_dialogue", [&] { status = run_dialogue(streams.in(), streams.out(), streams.err()); });
@@ -455,8 +456,7 @@ TEST(Dialogue, OutputAfterAResumeGoesOnTheFreshLineOnce) {
   keys.echoes = Echo::kEverything;
   ResumedDuringWrite console(keys, 3);
   MemorySink err;
-  WiredStreams streams(keys, &keys, &keys, console, err,
-                       {.out_console = true, .typed_there = true});
+  WiredStreams streams(keys, &keys, &keys, console, err, {.out_on_console = true});
   testing::within_deadline("run_dialogue", [&] {
     EXPECT_EQ(run_dialogue(streams.in(), streams.out(), streams.err()), 0);
   });
@@ -532,7 +532,7 @@ TEST(Dialogue, ComplaintComesAfterTheRefusedAnswersLine) {
   keys.echoes = Echo::kEverything;
   keys.key_by_key = true;
   WiredStreams streams(keys, &keys, &keys, console, console,
-                       {.out_console = true, .err_shown = true, .typed_there = true});
+                       {.out_on_console = true, .err_on_console = true});
   testing::within_deadline("run_dialogue", [&] {
     EXPECT_EQ(run_dialogue(streams.in(), streams.out(), streams.err()), 0);
   });

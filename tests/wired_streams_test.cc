@@ -14,37 +14,38 @@ using testing::MemorySink;
 using testing::MemorySource;
 
 TEST(WiredStreams, EachArrangementFollowsItsConsole) {
-  // Which stream is a console, whether standard error shares the console that shows
-  // faro's text, and whether the input is typed there; what each then does.
+  // Which output streams are on the console that shows faro's text, and whether the input
+  // is typed there, its keyboard then given; what each then does.
   const struct {
     ConsoleFacts facts;
+    bool typed;              // the input is typed at the console
     bool out_unbuffered;     // a prompt goes out at once
     bool err_after_prompt;   // a complaint after a prompt starts a line of its own
     bool echo_after_prompt;  // a line typed after a prompt leaves it open for a line end
     bool echo_after_err;     // a line typed after a complaint's text leaves it open
   } cases[] = {
       // Nothing on a console: files and pipes get exactly their bytes.
-      {{}, false, false, false, false},
-      {{.typed_there = true}, false, false, false, false},
+      {{}, false, false, false, false, false},
+      {{}, true, false, false, false, false},
       // Standard output a console, standard error elsewhere.
-      {{.out_console = true}, true, false, true, false},
-      {{.out_console = true, .typed_there = true}, true, false, false, false},
+      {{.out_on_console = true}, false, true, false, true, false},
+      {{.out_on_console = true}, true, true, false, false, false},
       // All on one console.
-      {{.out_console = true, .err_shown = true}, true, true, true, true},
-      {{.out_console = true, .err_shown = true, .typed_there = true}, true, true, false, false},
+      {{.out_on_console = true, .err_on_console = true}, false, true, true, true, true},
+      {{.out_on_console = true, .err_on_console = true}, true, true, true, false, false},
       // Standard output redirected: standard error's console is followed.
-      {{.err_shown = true}, false, false, false, true},
-      {{.err_shown = true, .typed_there = true}, false, false, false, false},
+      {{.err_on_console = true}, false, false, false, false, true},
+      {{.err_on_console = true}, true, false, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message()
-                 << "out console " << c.facts.out_console << ", err shown " << c.facts.err_shown
-                 << ", typed there " << c.facts.typed_there);
+                 << "out on console " << c.facts.out_on_console << ", err on console "
+                 << c.facts.err_on_console << ", typed there " << c.typed);
     MemorySink out_sink;
     MemorySink err_sink;
     MemorySource keys({"8\n", "9\n"});
     keys.echoes = Echo::kEverything;
-    WiredStreams streams(keys, &keys, &keys, out_sink, err_sink, c.facts);
+    WiredStreams streams(keys, c.typed ? &keys : nullptr, &keys, out_sink, err_sink, c.facts);
 
     streams.out().write("prompt");
     EXPECT_EQ(out_sink.writes, c.out_unbuffered ? 1 : 0);
