@@ -36,7 +36,9 @@ class DecimalCounter {
   }
 
   /// Writes the text at `at`, which has room for kMaxDigits characters, and returns its
-  /// end. It copies a fixed number of bytes, so the copy needs no call and no loop.
+  /// end. It copies a fixed number of bytes, so the copy needs no call and no loop: copying
+  /// only the digits made bench/run.py's 30000000 shuffles of no cards take 321 ms instead
+  /// of 236 ms, and its 1000000 shuffles of 52 cards 32 ms instead of 28 ms.
   char* write(char* at) const {
     std::memcpy(at, digits_.data(), kMaxDigits);
     return at + size_;

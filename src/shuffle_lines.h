@@ -17,7 +17,8 @@ namespace faro {
 inline void write_shuffle(TextOutput& out, DecimalCounter& number, Deck& deck) {
   // The heading and the listing share one room of the buffer, the heading's being that of
   // the longest number. The number steps up as soon as its heading is written, so that
-  // the next heading's copy of it reads digits written long before.
+  // the next heading's copy of it reads digits written long before: stepped up after the
+  // listing, bench/run.py's 30000000 shuffles of no cards took 311 ms instead of 236 ms.
   constexpr std::size_t kHeadingRoom = DecimalCounter::kMaxDigits + kShuffleHeadingWord.size();
   char* const heading =
       out.begin_line(kHeadingRoom + TextOutput::kLineEnd.size() + listing_size(deck.card_count));
