@@ -25,7 +25,9 @@ import time
 import unittest
 from pathlib import Path
 
-from test_support import read_until, run_tests, wait_for_state
+from test_support import (BEFORE, CARDS, NOT_A_NUMBER, READ_ERROR, SCREEN_LIMIT, SHUFFLES, WRITE_ERROR,
+                          read_until, run_tests, sjis, transcript, wait_for_state,
+                          wait_until)
 
 PROGRAM = ""
 # The Windows helper that runs a command with the console's echo of typed input off.
@@ -33,20 +35,22 @@ ECHO_OFF = ""
 # faro.exe with its Windows calls made to fail as FARO_FAIL says (tests/windows_faults.cc).
 FAULTS = ""
 UTF8 = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
-# Everything the screen is waited for ends within this many seconds, or the test fails.
-SCREEN_LIMIT = 30
+# The complaint as its row on the screen shows it.
+COMPLAINT = NOT_A_NUMBER.rstrip("\n")
+# The before-shuffle heading as its row shows it.
+BEFORE_ROW = BEFORE.rstrip("\n")
 
 # The screen of "8 1" typed on one line, then "abc".
 EIGHT_ONE = [
-    "カードの枚数は？8 1",
-    "シャッフルの回数は？シャッフル前",
+    CARDS + "8 1",
+    SHUFFLES + BEFORE_ROW,
     "   1   2   3   4   5   6   7   8",
     "1回目",
     "   1   5   2   6   3   7   4   8",
 ]
 ABC = [
-    "カードの枚数は？abc",
-    "数を半角数字で入力してください。",
+    CARDS + "abc",
+    COMPLAINT,
 ]
 
 
@@ -99,14 +103,13 @@ class Tmux:
 
     def wait_until(self, shows, wanted: str = "") -> list[str]:
         """Waits until `shows` holds of the screen, and returns it."""
-        deadline = time.monotonic() + SCREEN_LIMIT
-        while True:
-            screen = self.screen()
-            if shows(screen):
-                return screen
-            if time.monotonic() > deadline:
-                raise AssertionError("screen:\n" + "\n".join(screen) + "\nwanted:\n" + wanted)
-            time.sleep(0.05)
+        last: list[str] = []
+        def shown() -> bool:
+            last[:] = self.screen()
+            return shows(last)
+        wait_until(shown, lambda: "screen:\n" + "\n".join(last) + "\nwanted:\n" + wanted,
+                   every=0.05)
+        return last
 
 class ConsoleCase(unittest.TestCase):
     def start(self, command: str, env: dict[str, str] = UTF8) -> Tmux:
@@ -114,15 +117,23 @@ class ConsoleCase(unittest.TestCase):
         self.addCleanup(tmux.kill)
         return tmux
 
+    def start_wine(self, *command: str, redirect: str = "", env: dict[str, str] | None = None
+                   ) -> Tmux:
+        """Starts `command`, a Windows program and its arguments, under Wine on the console,
+        with the shell's `redirect`. The console has no suspend key, so that a typed Ctrl-Z
+        reaches Wine's console as its end-of-input key."""
+        line = "stty susp undef && wine " + " ".join(shlex.quote(word) for word in command)
+        return self.start(line + (" " + redirect if redirect else ""), env or self.env)
+
 
 class LinuxConsole(ConsoleCase):
     def test_plain_faro_reads_as_japanese(self):
         tmux = self.start(shlex.quote(PROGRAM))
-        tmux.wait_for(["カードの枚数は？"])
+        tmux.wait_for([CARDS])
         tmux.type("8 1", "Enter")
-        tmux.wait_for(EIGHT_ONE + ["カードの枚数は？"])
+        tmux.wait_for(EIGHT_ONE + [CARDS])
         tmux.type("abc", "Enter")
-        screen = tmux.wait_for(EIGHT_ONE + ABC + ["カードの枚数は？"])
+        screen = tmux.wait_for(EIGHT_ONE + ABC + [CARDS])
         print("\n".join(screen))
         # End of input at the prompt closes its line, and faro ends well.
         tmux.type("C-d")
@@ -137,19 +148,19 @@ class LinuxConsole(ConsoleCase):
         tmux.wait_for(["$"])
         tmux.type(f"stty -icanon; {shlex.quote(PROGRAM)}", "Enter")
         started = [f"$ stty -icanon; {shlex.quote(PROGRAM)}"]
-        tmux.wait_for(started + ["カードの枚数は？"])
+        tmux.wait_for(started + [CARDS])
         tmux.type("12")
-        tmux.wait_for(started + ["カードの枚数は？12"])
+        tmux.wait_for(started + [CARDS + "12"])
         tmux.type("C-z")
         stopped = tmux.wait_until(lambda screen: screen[-1:] == ["$"])
-        self.assertEqual(stopped[:2], started + ["カードの枚数は？12^Z"])
+        self.assertEqual(stopped[:2], started + [CARDS + "12^Z"])
         self.assertRegex(stopped[2], r"^\[1\]\+ +Stopped +")
         tmux.type("fg", "Enter")
-        resumed = stopped[:-1] + ["$ fg", shlex.quote(PROGRAM), "カードの枚数は？"]
+        resumed = stopped[:-1] + ["$ fg", shlex.quote(PROGRAM), CARDS]
         tmux.wait_for(resumed)
         tmux.type("3 1", "Enter")
-        tmux.wait_for(resumed[:-1] + ["カードの枚数は？3 1", "シャッフルの回数は？シャッフル前",
-                                      "   1   2   3", "1回目", "   1   3   2", "カードの枚数は？"])
+        tmux.wait_for(resumed[:-1] + [CARDS + "3 1", SHUFFLES + BEFORE_ROW,
+                                      "   1   2   3", "1回目", "   1   3   2", CARDS])
 
     def test_started_in_the_background_it_stops_at_its_read_and_asks_again_after_fg(self):
         # Started with &, faro writes its prompt from the background and is stopped when
@@ -158,17 +169,17 @@ class LinuxConsole(ConsoleCase):
         tmux.wait_for(["$"])
         program = shlex.quote(PROGRAM)
         tmux.type(f"{program} &", "Enter")
-        tmux.wait_until(lambda screen: any("カードの枚数は？" in line for line in screen))
+        tmux.wait_until(lambda screen: any(CARDS in line for line in screen))
         # The shell tells of the stopped job before its next prompt.
         tmux.type("Enter")
         screen = tmux.wait_until(lambda screen: screen[-1:] == ["$"] and any(
             re.match(r"^\[1\]\+ +Stopped", line) for line in screen))
         tmux.type("fg", "Enter")
-        tmux.wait_for(screen[:-1] + ["$ fg", program, "カードの枚数は？"])
+        tmux.wait_for(screen[:-1] + ["$ fg", program, CARDS])
         tmux.type("3 1", "Enter")
-        tmux.wait_for(screen[:-1] + ["$ fg", program, "カードの枚数は？3 1",
-                                     "シャッフルの回数は？シャッフル前", "   1   2   3", "1回目",
-                                     "   1   3   2", "カードの枚数は？"])
+        tmux.wait_for(screen[:-1] + ["$ fg", program, CARDS + "3 1",
+                                     SHUFFLES + BEFORE_ROW, "   1   2   3", "1回目",
+                                     "   1   3   2", CARDS])
 
     def test_stopped_then_bg_it_stops_at_its_read_and_asks_again_after_fg(self):
         # Ctrl-Z, then bg: faro goes on in the background, asks nothing there, and its read
@@ -177,7 +188,7 @@ class LinuxConsole(ConsoleCase):
         tmux.wait_for(["$"])
         program = shlex.quote(PROGRAM)
         tmux.type(program, "Enter")
-        tmux.wait_for([f"$ {program}", "カードの枚数は？"])
+        tmux.wait_for([f"$ {program}", CARDS])
         tmux.type("C-z")
         tmux.wait_until(lambda screen: screen[-1:] == ["$"])
         tmux.type("bg; echo pid=$!", "Enter")
@@ -185,19 +196,19 @@ class LinuxConsole(ConsoleCase):
         pid = int(next(line for line in screen if line.startswith("pid="))[4:])
         wait_for_state(pid, "T")
         tmux.type("fg", "Enter")
-        screen = tmux.wait_until(lambda screen: screen[-1:] == ["カードの枚数は？"] and
+        screen = tmux.wait_until(lambda screen: screen[-1:] == [CARDS] and
                                  "$ fg" in screen)
-        self.assertEqual(screen.count("カードの枚数は？"), 1, screen)
+        self.assertEqual(screen.count(CARDS), 1, screen)
         tmux.type("3 1", "Enter")
-        tmux.wait_for(screen[:-1] + ["カードの枚数は？3 1", "シャッフルの回数は？シャッフル前",
-                                     "   1   2   3", "1回目", "   1   3   2", "カードの枚数は？"])
+        tmux.wait_for(screen[:-1] + [CARDS + "3 1", SHUFFLES + BEFORE_ROW,
+                                     "   1   2   3", "1回目", "   1   3   2", CARDS])
 
     def test_luit_translates_the_raw_bytes_of_the_c_locale(self):
         # In the C locale faro writes Shift_JIS as it stands, and luit translates it.
         tmux = self.start("LC_ALL=C luit -encoding SJIS " + shlex.quote(PROGRAM))
-        tmux.wait_for(["カードの枚数は？"])
+        tmux.wait_for([CARDS])
         tmux.type("8 1", "Enter")
-        tmux.wait_for(EIGHT_ONE + ["カードの枚数は？"])
+        tmux.wait_for(EIGHT_ONE + [CARDS])
 
 
 class WineConsole(ConsoleCase):
@@ -212,53 +223,50 @@ class WineConsole(ConsoleCase):
         the console in raw mode only when faro first reads, and keys typed before that
         are the console's to echo and edit. Without a job-control shell and with no
         suspend key, a typed Ctrl-Z reaches the console as its end-of-input key."""
-        tmux = self.start("stty susp undef && wine " + shlex.quote(PROGRAM), self.env)
-        tmux.wait_for(["カードの枚数は？"])
+        tmux = self.start_wine(PROGRAM)
+        tmux.wait_for([CARDS])
         self.wait_until_console_takes_keys(tmux)
         return tmux
 
     @staticmethod
     def wait_until_console_takes_keys(tmux: Tmux):
-        deadline = time.monotonic() + SCREEN_LIMIT
-        while tmux.tty_echoes():
-            if time.monotonic() > deadline:
-                raise AssertionError("Wine's console never took the keys")
-            time.sleep(0.05)
+        wait_until(lambda: not tmux.tty_echoes(), lambda: "Wine's console never took the keys",
+                   every=0.05)
 
     def test_console_reads_as_japanese_and_refuses_a_full_width_digit(self):
         tmux = self.start_exe()
         tmux.type("8 1", "Enter")
-        tmux.wait_for(EIGHT_ONE + ["カードの枚数は？"])
+        tmux.wait_for(EIGHT_ONE + [CARDS])
         tmux.type("abc", "Enter")
-        tmux.wait_for(EIGHT_ONE + ABC + ["カードの枚数は？"])
+        tmux.wait_for(EIGHT_ONE + ABC + [CARDS])
         tmux.type("８", "Enter")
-        tmux.wait_for(EIGHT_ONE + ABC + ["カードの枚数は？８", "数を半角数字で入力してください。",
-                                         "カードの枚数は？"])
+        tmux.wait_for(EIGHT_ONE + ABC + [CARDS + "８", COMPLAINT,
+                                         CARDS])
         # A superscript two has a best-fit 2 in code page 932; faro takes no best fit.
         tmux.type("²", "Enter")
-        tmux.wait_for(EIGHT_ONE + ABC + ["カードの枚数は？８", "数を半角数字で入力してください。",
-                                         "カードの枚数は？²", "数を半角数字で入力してください。",
-                                         "カードの枚数は？"])
+        tmux.wait_for(EIGHT_ONE + ABC + [CARDS + "８", COMPLAINT,
+                                         CARDS + "²", COMPLAINT,
+                                         CARDS])
 
     def test_type_ahead_is_taken_in_order_and_ctrl_z_ends_it(self):
         tmux = self.start_exe()
         # Three lines typed at once, before faro has answered the first.
         tmux.type("x", "Enter", "3", "Enter", "1", "Enter")
         screen = [
-            "カードの枚数は？x",
-            "数を半角数字で入力してください。",
-            "カードの枚数は？3",
-            "シャッフルの回数は？1",
-            "シャッフル前",
+            CARDS + "x",
+            COMPLAINT,
+            CARDS + "3",
+            SHUFFLES + "1",
+            BEFORE_ROW,
             "   1   2   3",
             "1回目",
             "   1   3   2",
-            "カードの枚数は？",
+            CARDS,
         ]
         tmux.wait_for(screen)
         # The console echoes ^Z and Enter, which ends the line; faro adds no blank line.
         tmux.type("C-z", "Enter")
-        tmux.wait_for(screen[:-1] + ["カードの枚数は？^Z", "[exit 0]"])
+        tmux.wait_for(screen[:-1] + [CARDS + "^Z", "[exit 0]"])
 
     def run_batch(self, line: bytes) -> Tmux:
         """Runs a batch file of `line` and then @echo END by Wine's cmd on the console, in a
@@ -274,21 +282,21 @@ class WineConsole(ConsoleCase):
         # Standard error a file: the line end that the console's open line needs is the
         # console's, and the file gets the complaint alone.
         tmux = self.run_batch(b"@echo x| faro.exe 2> err.txt")
-        tmux.wait_for(["カードの枚数は？カードの枚数は？", "END", "[exit 0]"])
+        tmux.wait_for([CARDS + CARDS, "END", "[exit 0]"])
         self.assertEqual((self.folder / "err.txt").read_bytes(),
-                         "数を半角数字で入力してください。\r\n".encode("cp932"))
+                         sjis(NOT_A_NUMBER))
 
     def test_prompt_line_is_closed_when_stdin_is_a_pipe(self):
         # A pipe echoes nothing: the prompt's line is still open when the input ends, and
         # faro closes it before the batch file goes on.
         tmux = self.run_batch(b"@echo. | faro.exe")
-        tmux.wait_for(["カードの枚数は？", "END", "[exit 0]"])
+        tmux.wait_for([CARDS, "END", "[exit 0]"])
 
     def test_complaint_after_piped_input_starts_a_line(self):
         # The pipe echoes nothing, so the cursor is still on the prompt's line when the
         # complaint comes: it goes on a line of its own.
         tmux = self.run_batch(b"@echo abc| faro.exe")
-        tmux.wait_for(["カードの枚数は？", "数を半角数字で入力してください。", "カードの枚数は？",
+        tmux.wait_for([CARDS, COMPLAINT, CARDS,
                        "END", "[exit 0]"])
 
     def test_redirected_errors_leave_the_console_its_echo(self):
@@ -296,57 +304,54 @@ class WineConsole(ConsoleCase):
         # the prompts and the echo, the file gets the complaint.
         with tempfile.TemporaryDirectory() as scratch:
             err = Path(scratch) / "err"
-            tmux = self.start(f"stty susp undef && wine {shlex.quote(PROGRAM)} 2> {err}",
-                              self.env)
-            tmux.wait_for(["カードの枚数は？"])
+            tmux = self.start_wine(PROGRAM, redirect=f"2> {err}")
+            tmux.wait_for([CARDS])
             self.wait_until_console_takes_keys(tmux)
             tmux.type("abc", "Enter")
-            tmux.wait_for(["カードの枚数は？abc", "カードの枚数は？"])
+            tmux.wait_for([CARDS + "abc", CARDS])
             tmux.type("C-z", "Enter")
-            tmux.wait_for(["カードの枚数は？abc", "カードの枚数は？^Z", "[exit 0]"])
+            tmux.wait_for([CARDS + "abc", CARDS + "^Z", "[exit 0]"])
             self.assertEqual(err.read_bytes(),
-                             "数を半角数字で入力してください。\r\n".encode("cp932"))
+                             sjis(NOT_A_NUMBER))
 
     def test_echo_turned_off_by_the_program_that_starts_it(self):
         # The console shows nothing of what is typed: the prompt's line is still open when
         # the complaint comes, and when the input ends.
-        tmux = self.start("stty susp undef && wine " + shlex.quote(ECHO_OFF) + " "
-                          + shlex.quote(PROGRAM), self.env)
-        tmux.wait_for(["カードの枚数は？"])
+        tmux = self.start_wine(ECHO_OFF, PROGRAM)
+        tmux.wait_for([CARDS])
         self.wait_until_console_takes_keys(tmux)
         tmux.type("abc", "Enter")
-        tmux.wait_for(["カードの枚数は？", "数を半角数字で入力してください。", "カードの枚数は？"])
+        tmux.wait_for([CARDS, COMPLAINT, CARDS])
         tmux.type("C-z", "Enter")
-        tmux.wait_for(["カードの枚数は？", "数を半角数字で入力してください。", "カードの枚数は？",
+        tmux.wait_for([CARDS, COMPLAINT, CARDS,
                        "[exit 0]"])
 
     def test_console_calls_that_fail(self):
         # faro_faults.exe with one console call made to fail, as FARO_FAIL says: what the
         # console shows, and the exit status. The keys are typed once the console takes them.
-        write_error = "標準出力に書き込めません。"
-        read_error = "標準入力を読み込めません。"
+        write_error = WRITE_ERROR.rstrip("\n")
+        read_error = READ_ERROR.rstrip("\n")
         rows = [
             # FARO_FAIL, keys typed after the prompt, the screen
             ("WriteConsoleW:1:EIO", None, [write_error, "[exit 1]"]),
             ("WriteConsoleW:1:none", None, [write_error, "[exit 1]"]),
-            ("ReadConsoleW:1:EIO", None, ["カードの枚数は？", read_error, "[exit 1]"]),
-            ("ReadConsoleW:1:none", None, ["カードの枚数は？", "[exit 0]"]),
+            ("ReadConsoleW:1:EIO", None, [CARDS, read_error, "[exit 1]"]),
+            ("ReadConsoleW:1:none", None, [CARDS, "[exit 0]"]),
             # The seventh call asks the echo, the eighth whether keys come as typed, once
             # the three streams are known for consoles. Without the echo, the answer's line
             # is taken for open, and the complaint starts a fresh one.
             ("GetConsoleMode:7:EIO", ("abc", "Enter", "C-z", "Enter"),
-             ["カードの枚数は？abc", "", "数を半角数字で入力してください。", "カードの枚数は？^Z",
+             [CARDS + "abc", "", COMPLAINT, CARDS + "^Z",
               "[exit 0]"]),
             ("GetConsoleMode:8:EIO", ("abc", "Enter", "C-z", "Enter"),
-             ["カードの枚数は？abc", "数を半角数字で入力してください。", "カードの枚数は？^Z",
+             [CARDS + "abc", COMPLAINT, CARDS + "^Z",
               "[exit 0]"]),
         ]
         for fail, keys, screen in rows:
             with self.subTest(fail):
-                tmux = self.start(f"stty susp undef && wine {shlex.quote(FAULTS)}",
-                                  dict(self.env, FARO_FAIL=fail))
+                tmux = self.start_wine(FAULTS, env=dict(self.env, FARO_FAIL=fail))
                 if keys is not None:
-                    tmux.wait_for(["カードの枚数は？"])
+                    tmux.wait_for([CARDS])
                     self.wait_until_console_takes_keys(tmux)
                     tmux.type(*keys)
                 tmux.wait_for(screen)
@@ -356,14 +361,13 @@ class WineConsole(ConsoleCase):
         # return, which text input drops, so Ctrl-J ends the answer. Nothing is echoed: the
         # complaint starts a line of its own once the answer has ended, and Ctrl-Z, a byte
         # like any other here, ends the input.
-        tmux = self.start("stty susp undef && wine " + shlex.quote(ECHO_OFF) + " --keys "
-                          + shlex.quote(PROGRAM), self.env)
-        tmux.wait_for(["カードの枚数は？"])
+        tmux = self.start_wine(ECHO_OFF, "--keys", PROGRAM)
+        tmux.wait_for([CARDS])
         self.wait_until_console_takes_keys(tmux)
         tmux.type("abc", "C-j")
-        tmux.wait_for(["カードの枚数は？", "数を半角数字で入力してください。", "カードの枚数は？"])
+        tmux.wait_for([CARDS, COMPLAINT, CARDS])
         tmux.type("C-z")
-        tmux.wait_for(["カードの枚数は？", "数を半角数字で入力してください。", "カードの枚数は？",
+        tmux.wait_for([CARDS, COMPLAINT, CARDS,
                        "[exit 0]"])
 
     def test_redirected_output_is_the_shift_jis_transcript(self):
@@ -372,10 +376,8 @@ class WineConsole(ConsoleCase):
             tmux = self.start(f'printf "x\\n3\\n1\\n" | wine {shlex.quote(PROGRAM)} > {out}',
                               self.env)
             # Standard error is still the console, which shows the refusal.
-            tmux.wait_for(["数を半角数字で入力してください。", "[exit 0]"])
-            expected = ("カードの枚数は？カードの枚数は？シャッフルの回数は？シャッフル前\n"
-                        "   1   2   3\n1回目\n   1   3   2\nカードの枚数は？")
-            self.assertEqual(out.read_bytes(), expected.replace("\n", "\r\n").encode("cp932"))
+            tmux.wait_for([COMPLAINT, "[exit 0]"])
+            self.assertEqual(out.read_bytes(), sjis(CARDS) + transcript(3, 1))
 
 
 def luit_fault() -> str:

@@ -38,10 +38,11 @@ import unittest
 from pathlib import Path
 
 from test_support import (BEFORE, CARDS, EIGHT, EIGHT_ONCE, HANG_LIMIT, NOT_A_NUMBER, READ_ERROR,
-                          SCREEN_LIMIT, SHUFFLES, WRITE_ERROR, cpu_seconds, cycle, drain,
-                          make_locale, non_blocking, on_console, read_more, read_until, run_tests,
-                          screen_rows, sjis, stop_and_resume, transcript, wait_for_delivery,
-                          wait_for_read, wait_for_size, wait_for_state, wait_for_waiting)
+                          SCREEN_LIMIT, SHUFFLES, WRITE_ERROR, cpu_seconds,
+                          cycle, drain, eof_key, make_locale, non_blocking, on_console,
+                          read_more, read_until, run_tests, screen_rows, sjis, stop_and_resume,
+                          transcript, wait_for_delivery, wait_for_read, wait_for_size,
+                          wait_for_state, wait_for_waiting)
 
 SOURCE = Path(__file__).resolve().parent.parent
 FIXTURES = SOURCE / "tests" / "fixtures"
@@ -363,7 +364,7 @@ class Console(unittest.TestCase):
         # complaint starts a line of its own.
         self.assertEqual(screen, self.text("\n" + NOT_A_NUMBER + CARDS))
         # End of input at the prompt: the prompt's line is closed, and faro ends well.
-        os.write(self.leader, bytes([termios.tcgetattr(self.leader)[6][termios.VEOF][0]]))
+        os.write(self.leader, eof_key(self.leader))
         self.assertEqual(read_until(self.leader, b"\r\n"), b"\r\n")
         self.assertEqual(self.proc.wait(timeout=HANG_LIMIT), 0)
 
@@ -376,14 +377,14 @@ class Console(unittest.TestCase):
         self.assertEqual(read_until(self.leader, self.text(CARDS)), self.text(CARDS))
         self.type("8 1\n")
         read_until(self.leader, self.text("   1   5   2   6   3   7   4   8\n" + CARDS))
-        os.write(self.leader, bytes([termios.tcgetattr(self.leader)[6][termios.VEOF][0]]))
+        os.write(self.leader, eof_key(self.leader))
         self.assertEqual(self.proc.wait(timeout=HANG_LIMIT), 0)
         self.assertEqual(drain(self.leader), b"\r\n")
 
     def end_of_input_after_a_line_not_echoed_closes_the_prompt_line(self):
         read_until(self.leader, self.text(CARDS))
         self.type("\n")
-        os.write(self.leader, bytes([termios.tcgetattr(self.leader)[6][termios.VEOF][0]]))
+        os.write(self.leader, eof_key(self.leader))
         self.assertEqual(self.proc.wait(timeout=HANG_LIMIT), 0)
         # Unechoed, the line feed typed did not move the cursor off the prompt's line.
         self.assertEqual(drain(self.leader), b"\r\n")
@@ -442,11 +443,11 @@ class ConsoleScreen(unittest.TestCase):
         """Runs faro on a console that echoes, fed as `stdin` says; returns all that
         reached the console and faro's exit status."""
         leader, follower = console_for(self, "echo")
-        eof_key = bytes([termios.tcgetattr(follower)[6][termios.VEOF][0]])
-        keys = [typed.encode("ascii").replace(EOF_KEY.encode(), eof_key) for _, typed in steps]
+        end = eof_key(follower)
+        keys = [typed.encode("ascii").replace(EOF_KEY.encode(), end) for _, typed in steps]
         env = dict(os.environ, LC_ALL=locale, LOCPATH=self.locpath)
         if stdin == "pipe":
-            piped = b"".join(keys).split(eof_key)[0]
+            piped = b"".join(keys).split(end)[0]
             proc = start(self, stdin=subprocess.PIPE, stdout=follower, stderr=follower, env=env)
             os.close(follower)
             proc.stdin.write(piped)
@@ -538,7 +539,7 @@ class StopAndResume(unittest.TestCase):
         time.sleep(IDLE)
         self.assertLess(cpu_seconds(proc.pid) - busy_before, IDLE / 4,
                         "faro spun after the resume")
-        os.write(leader, b"8 1\r" + termios.tcgetattr(follower)[6][termios.VEOF])
+        os.write(leader, b"8 1\r" + eof_key(follower))
         self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
         os.close(follower)
         self.assertEqual(out_path.read_bytes(), transcript(8, 1))
@@ -574,7 +575,7 @@ class StopAndResume(unittest.TestCase):
         screen = read_more(leader, screen, on_console(CARDS, "utf-8"), 2)
         self.assertEqual(screen, on_console(CARDS, "utf-8") + b"8 1\n" +
                          on_console(cycle(8, 1)[len(CARDS):] + CARDS, "utf-8"))
-        os.write(leader, termios.tcgetattr(follower)[6][termios.VEOF])
+        os.write(leader, eof_key(follower))
         self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
         os.close(follower)
 
@@ -584,11 +585,11 @@ class StopAndResume(unittest.TestCase):
         out_path = self.out_file()
         on_screen = stdout == "console"
         out = follower if on_screen else os.open(out_path, os.O_WRONLY | os.O_CREAT)
-        eof_key = termios.tcgetattr(follower)[6][termios.VEOF]
-        end = b"\x1a" if "-icanon" in mode.split() else eof_key
+        typed_end = eof_key(follower)
+        end = b"\x1a" if "-icanon" in mode.split() else typed_end
 
         def type_keys(text: str):
-            os.write(leader, text.encode().replace(self.END.encode(), eof_key))
+            os.write(leader, text.encode().replace(self.END.encode(), typed_end))
         group = {"start_new_session": True} if signals == "orphan" else {"process_group": 0}
         proc = start(self, stdin=follower, stdout=out, stderr=follower,
                      env=dict(os.environ, LC_ALL="C.UTF-8"), **group)
@@ -746,7 +747,7 @@ class Streams(unittest.TestCase):
         time.sleep(IDLE)
         self.assertLess(cpu_seconds(proc.pid) - busy_before, IDLE / 4,
                         "faro spun while it waited for input")
-        os.write(leader, bytes([termios.tcgetattr(leader)[6][termios.VEOF][0]]))
+        os.write(leader, eof_key(leader))
         return self.finish(proc, out + drain(leader))
 
     def directory_for_stdin(self):
@@ -792,7 +793,7 @@ class Streams(unittest.TestCase):
         # Stall while faro writes far more than the console holds.
         time.sleep(STALL)
         out += read_until(leader, transcript(1000, 30)[-200:])
-        os.write(leader, bytes([termios.tcgetattr(leader)[6][termios.VEOF][0]]))
+        os.write(leader, eof_key(leader))
         return self.finish(proc, out + drain(leader))
 
     def full_disk_while_input_is_silent(self):
@@ -1066,7 +1067,7 @@ class FailingCalls(unittest.TestCase):
         """Standard input and output one console in `mode`, with `keys` and the end of input
         typed after the first prompt (in the console's character set)."""
         leader, follower = console_for(self, mode)
-        eof = termios.tcgetattr(follower)[6][termios.VEOF]
+        eof = eof_key(follower)
         proc = start(self, stdin=follower, stdout=follower, stderr=subprocess.PIPE,
                      env=self.env(fail, locale))
         os.close(follower)
@@ -1167,7 +1168,7 @@ class StopWindow(unittest.TestCase):
         screen = read_more(leader, screen, prompt, 2)
         os.write(leader, b"8 1\n")
         screen = read_more(leader, screen, prompt, 3)
-        os.write(leader, bytes([termios.tcgetattr(leader)[6][termios.VEOF][0]]))
+        os.write(leader, eof_key(leader))
         self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
         self.assertEqual(screen + drain(leader), sjis(CARDS + cycle(8, 1) + CARDS + "\n"))
 

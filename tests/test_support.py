@@ -15,8 +15,9 @@ from pathlib import Path
 
 # A run that has not ended by then is taken to hang.
 HANG_LIMIT = 60
-# A screen that has not shown what is awaited by then never will.
-SCREEN_LIMIT = 10
+# A screen, or a state, that has not come by then never will: Wine's console, the
+# slowest, starts within it on a loaded machine.
+SCREEN_LIMIT = 30
 
 # faro's texts as a person reads them.
 CARDS = "カードの枚数は？"
@@ -63,6 +64,21 @@ def cycle(cards: int, shuffles: int) -> str:
 def transcript(cards: int, shuffles: int) -> bytes:
     """All that faro writes for the answers `cards` and `shuffles` and then the end of input."""
     return sjis(cycle(cards, shuffles) + CARDS)
+
+
+def eof_key(console: int) -> bytes:
+    """The byte that ends the input at `console`, as its mode says (Ctrl-D by default)."""
+    return termios.tcgetattr(console)[6][termios.VEOF]
+
+
+def wait_until(done, failure, limit: float = SCREEN_LIMIT, every: float = 0.01):
+    """Asks `done()` every `every` seconds until it is true; past `limit` seconds, fails
+    with the text that `failure()` gives then."""
+    deadline = time.monotonic() + limit
+    while not done():
+        if time.monotonic() > deadline:
+            raise AssertionError(failure())
+        time.sleep(every)
 
 
 def screen_rows(screen: bytes, encoding: str = "utf-8") -> tuple[list[str], int]:
@@ -157,29 +173,22 @@ def typed_waiting(console: int) -> int:
 
 def wait_for_waiting(console: int, size: int, limit: float = SCREEN_LIMIT):
     """Waits until at least `size` bytes typed at `console` wait to be read."""
-    deadline = time.monotonic() + limit
-    while (waiting := typed_waiting(console)) < size:
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{waiting} bytes typed wait to be read, not {size}")
-        time.sleep(0.01)
+    wait_until(lambda: typed_waiting(console) >= size,
+               lambda: f"{typed_waiting(console)} bytes typed wait to be read, not {size}", limit)
 
 
 def wait_for_state(pid: int, state: str, limit: float = SCREEN_LIMIT):
     """Waits until process `pid` is in `state`, as /proc shows it (T: stopped)."""
-    deadline = time.monotonic() + limit
-    while (now := Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]) != state:
-        if time.monotonic() > deadline:
-            raise AssertionError(f"process {pid} is in state {now}, not {state}")
-        time.sleep(0.01)
+    def now() -> str:
+        return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+    wait_until(lambda: now() == state, lambda: f"process {pid} is in state {now()}, not {state}",
+               limit)
 
 
 def wait_for_read(console: int, limit: float = SCREEN_LIMIT):
     """Waits until nothing typed at `console` waits to be read any more."""
-    deadline = time.monotonic() + limit
-    while (waiting := typed_waiting(console)) > 0:
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{waiting} bytes typed still wait to be read")
-        time.sleep(0.01)
+    wait_until(lambda: typed_waiting(console) == 0,
+               lambda: f"{typed_waiting(console)} bytes typed still wait to be read", limit)
 
 
 def stop_and_resume(pid: int):
@@ -192,24 +201,17 @@ def stop_and_resume(pid: int):
 def wait_for_delivery(pid: int, signal_number: int, limit: float = SCREEN_LIMIT):
     """Waits until process `pid` has no `signal_number` pending: it has taken it in."""
     bit = 1 << (signal_number - 1)
-    deadline = time.monotonic() + limit
-    while True:
+    def taken() -> bool:
         fields = dict(line.split(":\t", 1) for line in
                       Path(f"/proc/{pid}/status").read_text().splitlines() if ":\t" in line)
-        if not (int(fields["SigPnd"], 16) | int(fields["ShdPnd"], 16)) & bit:
-            return
-        if time.monotonic() > deadline:
-            raise AssertionError(f"process {pid} still has signal {signal_number} pending")
-        time.sleep(0.01)
+        return not (int(fields["SigPnd"], 16) | int(fields["ShdPnd"], 16)) & bit
+    wait_until(taken, lambda: f"process {pid} still has signal {signal_number} pending", limit)
 
 
 def wait_for_size(path: Path, size: int, limit: float = SCREEN_LIMIT):
     """Waits until the file at `path` holds at least `size` bytes."""
-    deadline = time.monotonic() + limit
-    while path.stat().st_size < size:
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{path} holds {path.stat().st_size} bytes, not {size}")
-        time.sleep(0.01)
+    wait_until(lambda: path.stat().st_size >= size,
+               lambda: f"{path} holds {path.stat().st_size} bytes, not {size}", limit)
 
 
 def make_locale(folder: str, name: str, source: str, charmap: str):
