@@ -38,7 +38,7 @@ import unittest
 from pathlib import Path
 
 from test_support import (BEFORE, CARDS, EIGHT, EIGHT_ONCE, HANG_LIMIT, NOT_A_NUMBER, READ_ERROR,
-                          SCREEN_LIMIT, SHUFFLES, WRITE_ERROR, cpu_seconds,
+                          SCREEN_LIMIT, SHUFFLES, WRITE_ERROR, assert_same_text, cpu_seconds,
                           cycle, drain, eof_key, make_locale, non_blocking, on_console,
                           read_more, read_until, run_tests, screen_rows, sjis, stop_and_resume,
                           transcript, wait_for_delivery, wait_for_read, wait_for_size,
@@ -98,9 +98,11 @@ class Transcripts(unittest.TestCase):
             with self.subTest(name):
                 result = run((FIXTURES / f"{name}.in").read_bytes())
                 self.assertEqual(result.returncode, 0)
-                self.assertEqual(result.stdout, (FIXTURES / f"{name}.out").read_bytes())
+                assert_same_text(self, result.stdout, (FIXTURES / f"{name}.out").read_bytes(),
+                                 f"standard output, against {name}.out")
                 err = FIXTURES / f"{name}.err"
-                self.assertEqual(result.stderr, err.read_bytes() if err.exists() else b"")
+                assert_same_text(self, result.stderr, err.read_bytes() if err.exists() else b"",
+                                 f"standard error, against {name}.err")
 
     def test_guide_regenerates_a_changed_fixture_and_shows_the_change(self):
         # The developers' guide's command, run on a copy of the fixtures of which one is

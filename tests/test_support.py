@@ -66,6 +66,21 @@ def transcript(cards: int, shuffles: int) -> bytes:
     return sjis(cycle(cards, shuffles) + CARDS)
 
 
+def assert_same_text(test: unittest.TestCase, got: bytes, wanted: bytes, what: str):
+    """`got` is exactly `wanted`, byte for byte; when it is not, the failure names `what`
+    and shows, decoded from Shift_JIS, the first line where the two differ."""
+    if got == wanted:
+        return
+    got_lines = got.decode("cp932", "backslashreplace").split("\n")
+    wanted_lines = wanted.decode("cp932", "backslashreplace").split("\n")
+    line = next((i for i, (a, b) in enumerate(zip(got_lines, wanted_lines)) if a != b),
+                min(len(got_lines), len(wanted_lines)))
+    def at(lines: list[str]) -> str:
+        return repr(lines[line]) if line < len(lines) else "(nothing)"
+    test.fail(f"{what} differs at line {line + 1} of {len(wanted_lines)}:\n"
+              f"  got:    {at(got_lines)}\n  wanted: {at(wanted_lines)}")
+
+
 def eof_key(console: int) -> bytes:
     """The byte that ends the input at `console`, as its mode says (Ctrl-D by default)."""
     return termios.tcgetattr(console)[6][termios.VEOF]
