@@ -24,7 +24,7 @@ namespace {
 constexpr std::size_t kOutputLimit = faro::ByteSink::kPipeBlock + faro::ByteSink::kPipeBlock / 4;
 
 [[noreturn]] void fail(const char* what, std::size_t at) {
-  std::fprintf(stderr, "invariant broken at output byte %zu: %s\n", at, what);
+  static_cast<void>(std::fprintf(stderr, "invariant broken at output byte %zu: %s\n", at, what));
   std::abort();
 }
 
@@ -110,7 +110,7 @@ class OutputChecker {
       if (!digits || card < 1 || card > 1000) fail("card out of range", pos_ + at);
       // The field must be exactly what "%4d" makes of the card: no zero padding.
       char field[8];
-      std::snprintf(field, sizeof field, "%4d", card);
+      static_cast<void>(std::snprintf(field, sizeof field, "%4d", card));
       if (line.substr(at, 4) != field) fail("listing field is not \"%4d\"", pos_ + at);
       cards.push_back(card);
     }

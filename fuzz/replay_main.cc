@@ -37,12 +37,13 @@ int main(int argc, char** argv) {
     }
   }
   if (inputs.empty()) {
-    std::fprintf(stderr, "usage: %s FILE_OR_DIRECTORY...: no inputs found\n", argv[0]);
+    static_cast<void>(
+        std::fprintf(stderr, "usage: %s FILE_OR_DIRECTORY...: no inputs found\n", argv[0]));
     return 2;
   }
   for (const auto& path : inputs) {
     if (!replay(path)) {
-      std::fprintf(stderr, "cannot read %s\n", path.c_str());
+      static_cast<void>(std::fprintf(stderr, "cannot read %s\n", path.c_str()));
       return 1;
     }
     std::printf("ok %s\n", path.filename().c_str());

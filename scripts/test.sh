@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the tests need (scripts/setup.sh), then builds faro and runs every suite:
-# the optimized build, the sanitizer build, the coverage build with gcovr's report of every
-# line and branch of src/, clang-format and clang-tidy, the microbenchmark's build, a
-# bounded fuzzing run, and the Windows builds under Wine, a coverage build among them. Each
-# builds in a folder of its own, build-ci-NAME, apart from the builds a person makes. A
-# failing build or suite does not stop the others; the last line counts every test, a
-# failed build as one failed test, and the exit status is 1 if any failed.
+# the optimized build, which runs clang-tidy on each file it compiles, the sanitizer build,
+# the coverage build with gcovr's report of every line and branch of src/, clang-format, the
+# microbenchmark's build, a bounded fuzzing run, and the Windows builds under Wine, a
+# coverage build among them. Each builds in a folder of its own, build-ci-NAME, apart from
+# the builds a person makes. A failing build or suite does not stop the others; the last
+# line counts every test, a failed build as one failed test, and the exit status is 1 if
+# any failed.
 #
 #   FARO_FUZZ_SECONDS  how long the fuzzer runs (default 60)
 set -euo pipefail
@@ -65,13 +66,8 @@ workflow asan tests || true
 step "coverage build, its tests and gcovr's report"
 workflow coverage tests || true
 
-step "clang-format and clang-tidy"
+step "clang-format"
 check clang-format --dry-run --Werror src/*.cc src/*.h tests/*.cc tests/*.h fuzz/*.cc bench/*.cc
-# The Windows side is checked by its own compiler; this build does not compile it.
-# clang-tidy counts the warnings it skipped in headers not ours on standard error; only
-# its findings are shown.
-tidy() { clang-tidy --quiet -p build-ci-release "$@" 2> >(grep -v '^[0-9]* warnings generated\.$' >&2); }
-check tidy $(ls src/*.cc | grep -v _windows)
 
 step "microbenchmark build"
 if workflow bench; then passed=$((passed + 1)); fi

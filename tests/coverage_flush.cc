@@ -2,7 +2,8 @@
 // (Ctrl-C, a hang-up, a broken pipe) writes gcov's counts first, as a run that exits does.
 #include <csignal>
 
-extern "C" void __gcov_dump();
+// libgcov's own entry point, under the name it gives it.
+extern "C" void __gcov_dump();  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 namespace {
 

@@ -47,7 +47,7 @@ struct DeckFixture : ::testing::Test {
     return numbers;
   }
 
-  std::array<char, 4 * kDeckCapacity> buffer{};
+  std::array<char, listing_size(kDeckCapacity)> buffer{};
   Deck deck;
 };
 
@@ -86,7 +86,7 @@ TEST_F(DeckFixture, ResetListsTheStartingOrder) {
 
 TEST_F(DeckFixture, ThousandCardsRunTogetherAtTheEnd) {
   const std::string line = reset(1000);
-  EXPECT_EQ(line.size(), 4002u);
+  EXPECT_EQ(line.size(), 4002U);
   EXPECT_EQ(line.substr(line.size() - 14), " 998 9991000\r\n");
   EXPECT_EQ(line, listing(fresh_deck(1000)));
 }
@@ -145,8 +145,8 @@ TEST_F(DeckFixture, OddDeckSendsTheMiddleCardToTheBottom) {
   // The cut: the top packet holds cards 1 to 499 and the middle card at index 499.
   const std::span<const Card> top = top_packet(deck);
   const std::span<const Card> bottom = bottom_packet(deck);
-  ASSERT_EQ(top.size(), 500u);
-  ASSERT_EQ(bottom.size(), 499u);
+  ASSERT_EQ(top.size(), 500U);
+  ASSERT_EQ(bottom.size(), 499U);
   EXPECT_EQ(card_number(top[0]), 1);
   EXPECT_EQ(card_number(top[498]), 499);
   EXPECT_EQ(card_number(top[499]), 500);

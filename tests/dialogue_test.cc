@@ -111,7 +111,7 @@ TEST(Dialogue, BothAnswersOnOneLine) {
   const Outcome r = run({"8 1\n"});
   EXPECT_EQ(r.out, cycle(8, 1) + kCards);
   // The shuffle count was already there: only the card count and the next cycle waited.
-  ASSERT_EQ(r.shown.size(), 2u);
+  ASSERT_EQ(r.shown.size(), 2U);
   EXPECT_EQ(r.shown[0], kCards);
 }
 
@@ -119,7 +119,7 @@ TEST(Dialogue, EachPromptIsOutBeforeItsAnswerIsAwaited) {
   for (const bool console : {false, true}) {
     SCOPED_TRACE(console);
     const Outcome r = run({"8\n", "1\n"}, {.console = console});
-    ASSERT_EQ(r.shown.size(), 3u);
+    ASSERT_EQ(r.shown.size(), 3U);
     EXPECT_EQ(r.shown[0], kCards);
     EXPECT_EQ(r.shown[1], kCards + kShuffles);
     EXPECT_EQ(r.shown[2], cycle(8, 1) + kCards);
@@ -460,7 +460,7 @@ TEST(Dialogue, OutputAfterAResumeGoesOnTheFreshLineOnce) {
   testing::within_deadline("run_dialogue", [&] {
     EXPECT_EQ(run_dialogue(streams.in(), streams.out(), streams.err()), 0);
   });
-  EXPECT_EQ(keys.resumed, 1u);
+  EXPECT_EQ(keys.resumed, 1U);
   EXPECT_EQ(from_cp932(console.bytes), cycle(8, 2) + kCards + "\r\n");
 }
 
@@ -537,7 +537,7 @@ TEST(Dialogue, ComplaintComesAfterTheRefusedAnswersLine) {
     EXPECT_EQ(run_dialogue(streams.in(), streams.out(), streams.err()), 0);
   });
   // The reads of "ab", "c" and the line end all come before the complaint.
-  ASSERT_GE(keys.shown.size(), 4u);
+  ASSERT_GE(keys.shown.size(), 4U);
   EXPECT_EQ(from_cp932(keys.shown[2]), kCards);
   EXPECT_EQ(from_cp932(console.bytes).substr(0, kCards.size() + kNotANumber.size() + 1),
             kCards + kNotANumber + "\xe3");

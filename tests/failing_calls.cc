@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdarg>
 #include <cstdlib>
 #include <string>
@@ -36,8 +37,10 @@ int named_error() {
     for (const auto& known : kErrors) {
       if (error == known.name) return known.value;
     }
-    const int number = std::atoi(std::string(error).c_str());
-    if (number <= 0) faro_fail::unknown_error();
+    int number = 0;
+    const char* const end = error.data() + error.size();
+    const auto [stop, fault] = std::from_chars(error.data(), end, number);
+    if (fault != std::errc() || stop != end || number <= 0) faro_fail::unknown_error();
     return number;
   }();
   return value;

@@ -125,7 +125,7 @@ TEST(TextOutput, ConsoleOutputIsOutAfterEveryWrite) {
 
   // A line filled in place is out as soon as it is ended.
   char* at = out.begin_line(4);
-  std::memcpy(at, "   1", 4);
+  std::string_view("   1").copy(at, 4);
   out.end_line(at + 4);
   EXPECT_EQ(sink.bytes, "prompt   1\r\n");
 }
@@ -181,7 +181,7 @@ TEST(TextInput, EndIsFinalAndReadsNoMore) {
   EXPECT_EQ(in.peek(), TextInput::kEnd);
   in.next();
   EXPECT_EQ(in.peek(), TextInput::kEnd);
-  EXPECT_EQ(source.shown.size(), 1u);
+  EXPECT_EQ(source.shown.size(), 1U);
 }
 
 TEST(TextInput, ReadErrorEndsTheInputAsAFailure) {
@@ -219,7 +219,7 @@ TEST(TextInput, ResumeWithNoConsoleOnlyFlushes) {
   out.write("first?");
   EXPECT_TRUE(in.resumed());
   EXPECT_EQ(sink.bytes, "first?");
-  EXPECT_EQ(in.typed_resumes(), 0u);
+  EXPECT_EQ(in.typed_resumes(), 0U);
 }
 
 TEST(TextInput, ResumeAsksAgainOnlyWhereTheQuestionIsShown) {
@@ -237,7 +237,7 @@ TEST(TextInput, ResumeAsksAgainOnlyWhereTheQuestionIsShown) {
   out.write("prompt?");
   EXPECT_EQ(in.peek(), '8');
   EXPECT_EQ(file.bytes, "prompt?");
-  EXPECT_EQ(in.typed_resumes(), 1u);
+  EXPECT_EQ(in.typed_resumes(), 1U);
 }
 
 TEST(TextInput, OutputIsFlushedBeforeWaitingOnly) {
@@ -247,14 +247,14 @@ TEST(TextInput, OutputIsFlushedBeforeWaitingOnly) {
   TextInput in(source, out);
   out.write("first?");
   in.next();
-  ASSERT_EQ(source.shown.size(), 1u);
+  ASSERT_EQ(source.shown.size(), 1U);
   EXPECT_EQ(source.shown[0], "first?");
 
   // The rest of the line is already here, so nothing waits and nothing is flushed.
   out.write("second?");
   in.next();
   EXPECT_EQ(sink.bytes, "first?");
-  EXPECT_EQ(source.shown.size(), 1u);
+  EXPECT_EQ(source.shown.size(), 1U);
 }
 
 }  // namespace
