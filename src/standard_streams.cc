@@ -24,12 +24,16 @@ ConsoleFacts output_on(int console) {
 
 StandardStreams::StandardStreams()
     : console_(text_console()),
+      facts_(output_on(console_)),
+      typed_(console_ >= 0 && same_console(kStdin, console_)),
       stdin_(kStdin, console_),
       stdout_(kStdout, kAllMessages),
       stderr_(kStderr, kAllMessages),
-      // The keyboard is the console's only when standard input is typed there.
-      wired_(stdin_, console_ >= 0 && same_console(kStdin, console_) ? &stdin_ : nullptr,
-             console_ >= 0 ? &stdin_ : nullptr, stdout_, stderr_, output_on(console_)) {
+      // The keyboard is the console's only when standard input is typed there. Each is
+      // the base's address before the choice, so that no test for null is compiled in.
+      wired_(stdin_, typed_ ? static_cast<const Keyboard*>(&stdin_) : nullptr,
+             console_ >= 0 ? static_cast<JobControl*>(&stdin_) : nullptr, stdout_, stderr_,
+             facts_) {
   use_binary_streams();
 }
 

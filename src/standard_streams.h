@@ -29,6 +29,10 @@ class StandardStreams {
  private:
   /// The console that shows faro's text, or -1.
   const int console_;
+  /// Which output streams are on the console.
+  const ConsoleFacts facts_;
+  /// Whether standard input is typed at the console.
+  const bool typed_;
   FdSource stdin_;
   FdSink stdout_;
   FdSink stderr_;

@@ -65,7 +65,7 @@ void TextOutput::append(const char* data, std::size_t size) {
   if (failed_) used_ = 0;
 }
 
-TextInput::TextInput(ByteSource& source, TextOutput& tied, ConsoleLine* line)
+TextInput::TextInput(ByteSource& source, TextOutput& tied, ConsoleLine& line)
     : source_(source),
       tied_(tied),
       line_(line),
@@ -107,7 +107,7 @@ bool TextInput::refill() {
   }
   pos_ = 0;
   size_ = static_cast<std::size_t>(count);
-  if (line_ != nullptr) line_->show_input({buffer_.get(), size_});
+  line_.show_input({buffer_.get(), size_});
   return true;
 }
 
@@ -115,11 +115,9 @@ bool TextInput::resumed() {
   // The console decides what to show again: nothing when output since the resume has
   // already gone on the fresh line. The question goes out again only where the output
   // that asked it is shown.
-  if (line_ != nullptr) {
-    if (const std::optional<std::string_view> shown = line_->resume()) {
-      if (line_->keyboard() != nullptr) ++typed_resumes_;
-      if (tied_.shown_on(*line_)) tied_.write(*shown);
-    }
+  if (const std::optional<std::string_view> shown = line_.resume()) {
+    if (line_.keyboard() != nullptr) ++typed_resumes_;
+    if (tied_.shown_on(line_)) tied_.write(*shown);
   }
   return tied_.flush();
 }

@@ -103,9 +103,10 @@ class TextInput : public ResumeListener {
   /// Bytes read from the source at a time.
   static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
-  /// `line`, when given, is the line of the console that shows the program's text, which
-  /// echoes what is typed for this stream when it is typed there.
-  TextInput(ByteSource& source, TextOutput& tied, ConsoleLine* line = nullptr);
+  /// `line` is the line of the console that shows the program's text, which echoes what is
+  /// typed for this stream when it is typed there; with no console, a line that follows no
+  /// keyboard and no job control.
+  TextInput(ByteSource& source, TextOutput& tied, ConsoleLine& line);
   TextInput(const TextInput&) = delete;
   TextInput& operator=(const TextInput&) = delete;
 
@@ -119,7 +120,7 @@ class TextInput : public ResumeListener {
   /// Whether this input is typed at the console it is echoed on, and that console hands
   /// over each key as it is typed.
   bool keys_as_typed() const {
-    return line_ != nullptr && line_->keyboard() != nullptr && line_->keyboard()->keys_as_typed();
+    return line_.keyboard() != nullptr && line_.keyboard()->keys_as_typed();
   }
   /// How many times a stop and a resume have come while this input, typed at the console,
   /// was awaited: each time the console no longer shows what was typed before, and an
@@ -137,7 +138,7 @@ class TextInput : public ResumeListener {
 
   ByteSource& source_;
   TextOutput& tied_;
-  ConsoleLine* const line_;
+  ConsoleLine& line_;
   bool ended_ = false;
   bool failed_ = false;
   unsigned typed_resumes_ = 0;

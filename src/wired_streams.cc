@@ -9,7 +9,7 @@ WiredStreams::WiredStreams(ByteSource& in, const Keyboard* keyboard, JobControl*
       out_(out, facts.out_on_console ? Buffering::kNone : Buffering::kBlocks,
            facts.out_on_console ? &line_ : nullptr),
       err_(err, Buffering::kNone, facts.err_on_console ? &line_ : nullptr),
-      in_(in, out_, &line_) {
+      in_(in, out_, line_) {
   err_.tie(out_);
   if (job != nullptr) job->report_resumes_to(in_);
 }

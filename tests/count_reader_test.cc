@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console_line.h"
 #include "test_support.h"
 
 namespace faro {
@@ -24,7 +25,8 @@ struct Reader {
   MemorySink sink;
   TextOutput out{sink, Buffering::kBlocks};
   MemorySource source;
-  TextInput in{source, out};
+  ConsoleLine no_console{nullptr, nullptr};
+  TextInput in{source, out, no_console};
 };
 
 struct Case {

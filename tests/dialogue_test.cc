@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console_line.h"
 #include "deck.h"
 #include "messages.h"
 #include "test_support.h"
@@ -187,7 +188,8 @@ std::string run_after(std::size_t filler, const std::string& input) {
   TextOutput err(err_sink, Buffering::kNone);
   TextOutput untied(untied_sink, Buffering::kBlocks);
   MemorySource source({input});
-  TextInput in(source, untied);
+  ConsoleLine no_console(nullptr, nullptr);
+  TextInput in(source, untied, no_console);
   out.write(std::string(filler, 'x'));
   testing::within_deadline("run_dialogue", [&] { EXPECT_EQ(run_dialogue(in, out, err), 0); });
   return out_sink.bytes;

@@ -166,7 +166,8 @@ TEST(TextInput, DropsCarriageReturnsAndStopsAtCtrlZ) {
     MemorySink sink;
     TextOutput out(sink, Buffering::kBlocks);
     MemorySource source({c.input});
-    TextInput in(source, out);
+    ConsoleLine no_console(nullptr, nullptr);
+    TextInput in(source, out, no_console);
     EXPECT_EQ(read_all(in), c.text);
     EXPECT_FALSE(in.failed());
   }
@@ -176,7 +177,8 @@ TEST(TextInput, EndIsFinalAndReadsNoMore) {
   MemorySink sink;
   TextOutput out(sink, Buffering::kBlocks);
   MemorySource source({"1\x1a", "2\n"}, &sink);
-  TextInput in(source, out);
+  ConsoleLine no_console(nullptr, nullptr);
+  TextInput in(source, out, no_console);
   EXPECT_EQ(read_all(in), "1");
   EXPECT_EQ(in.peek(), TextInput::kEnd);
   in.next();
@@ -189,7 +191,8 @@ TEST(TextInput, ReadErrorEndsTheInputAsAFailure) {
   TextOutput out(sink, Buffering::kBlocks);
   MemorySource source({"5\n"});
   source.fail_at_end = true;
-  TextInput in(source, out);
+  ConsoleLine no_console(nullptr, nullptr);
+  TextInput in(source, out, no_console);
   EXPECT_EQ(read_all(in), "5\n");
   EXPECT_TRUE(in.failed());
 }
@@ -201,7 +204,8 @@ TEST(TextInput, UnwritableOutputEndsTheInputWithoutWaiting) {
     MemorySink sink(/*capacity=*/0);
     TextOutput out(sink, buffering);
     MemorySource source({"8 1\n"}, &sink);
-    TextInput in(source, out);
+    ConsoleLine no_console(nullptr, nullptr);
+    TextInput in(source, out, no_console);
     out.write("prompt?");
     EXPECT_EQ(in.peek(), TextInput::kEnd);
     EXPECT_TRUE(source.shown.empty());
@@ -215,7 +219,8 @@ TEST(TextInput, ResumeWithNoConsoleOnlyFlushes) {
   MemorySink sink;
   TextOutput out(sink, Buffering::kBlocks);
   MemorySource source({"8 1\n"}, &sink);
-  TextInput in(source, out);
+  ConsoleLine no_console(nullptr, nullptr);
+  TextInput in(source, out, no_console);
   out.write("first?");
   EXPECT_TRUE(in.resumed());
   EXPECT_EQ(sink.bytes, "first?");
@@ -230,7 +235,7 @@ TEST(TextInput, ResumeAsksAgainOnlyWhereTheQuestionIsShown) {
   MemorySource source({"8 1\n"}, &file);
   source.resume_at = 0;
   ConsoleLine line(&source, &source);
-  TextInput in(source, out, &line);
+  TextInput in(source, out, line);
   source.report_resumes_to(in);
   line.begin_output();
   line.show_output("note");
@@ -244,7 +249,8 @@ TEST(TextInput, OutputIsFlushedBeforeWaitingOnly) {
   MemorySink sink;
   TextOutput out(sink, Buffering::kBlocks);
   MemorySource source({"8 1\n"}, &sink);
-  TextInput in(source, out);
+  ConsoleLine no_console(nullptr, nullptr);
+  TextInput in(source, out, no_console);
   out.write("first?");
   in.next();
   ASSERT_EQ(source.shown.size(), 1U);
