@@ -19,15 +19,13 @@ import shlex
 import shutil
 import subprocess
 import sys
-import tempfile
 import termios
 import time
 import unittest
-from pathlib import Path
 
 from test_support import (BEFORE, CARDS, NOT_A_NUMBER, READ_ERROR, SCREEN_LIMIT, SHUFFLES, WRITE_ERROR,
-                          read_until, run_tests, sjis, transcript, wait_for_state,
-                          wait_until)
+                          read_until, run_tests, scratch_folder, sjis, transcript,
+                          wait_for_state, wait_until)
 
 PROGRAM = ""
 # The Windows helper that runs a command with the console's echo of typed input off.
@@ -271,12 +269,10 @@ class WineConsole(ConsoleCase):
     def run_batch(self, line: bytes) -> Tmux:
         """Runs a batch file of `line` and then @echo END by Wine's cmd on the console, in a
         scratch folder with faro.exe beside it, which self.folder names."""
-        scratch = tempfile.TemporaryDirectory(prefix="faro-batch-")
-        self.addCleanup(scratch.cleanup)
-        self.folder = Path(scratch.name)
+        self.folder = scratch_folder("batch", self.addCleanup)
         shutil.copy(PROGRAM, self.folder / "faro.exe")
         (self.folder / "run.bat").write_bytes(line + b"\r\n@echo END\r\n")
-        return self.start(f"cd {shlex.quote(scratch.name)} && wine cmd /c run.bat", self.env)
+        return self.start(f"cd {shlex.quote(str(self.folder))} && wine cmd /c run.bat", self.env)
 
     def test_complaint_to_a_file_after_piped_input_stands_alone(self):
         # Standard error a file: the line end that the console's open line needs is the
@@ -302,17 +298,17 @@ class WineConsole(ConsoleCase):
     def test_redirected_errors_leave_the_console_its_echo(self):
         # Standard error a file, standard output and input the console: the console shows
         # the prompts and the echo, the file gets the complaint.
-        with tempfile.TemporaryDirectory() as scratch:
-            err = Path(scratch) / "err"
-            tmux = self.start_wine(PROGRAM, redirect=f"2> {err}")
-            tmux.wait_for([CARDS])
-            self.wait_until_console_takes_keys(tmux)
-            tmux.type("abc", "Enter")
-            tmux.wait_for([CARDS + "abc", CARDS])
-            tmux.type("C-z", "Enter")
-            tmux.wait_for([CARDS + "abc", CARDS + "^Z", "[exit 0]"])
-            self.assertEqual(err.read_bytes(),
-                             sjis(NOT_A_NUMBER))
+        scratch = scratch_folder("console", self.addCleanup)
+        err = scratch / "err"
+        tmux = self.start_wine(PROGRAM, redirect=f"2> {err}")
+        tmux.wait_for([CARDS])
+        self.wait_until_console_takes_keys(tmux)
+        tmux.type("abc", "Enter")
+        tmux.wait_for([CARDS + "abc", CARDS])
+        tmux.type("C-z", "Enter")
+        tmux.wait_for([CARDS + "abc", CARDS + "^Z", "[exit 0]"])
+        self.assertEqual(err.read_bytes(),
+                         sjis(NOT_A_NUMBER))
 
     def test_echo_turned_off_by_the_program_that_starts_it(self):
         # The console shows nothing of what is typed: the prompt's line is still open when
@@ -371,13 +367,13 @@ class WineConsole(ConsoleCase):
                        "[exit 0]"])
 
     def test_redirected_output_is_the_shift_jis_transcript(self):
-        with tempfile.TemporaryDirectory() as scratch:
-            out = Path(scratch) / "out"
-            tmux = self.start(f'printf "x\\n3\\n1\\n" | wine {shlex.quote(PROGRAM)} > {out}',
-                              self.env)
-            # Standard error is still the console, which shows the refusal.
-            tmux.wait_for([COMPLAINT, "[exit 0]"])
-            self.assertEqual(out.read_bytes(), sjis(CARDS) + transcript(3, 1))
+        scratch = scratch_folder("console", self.addCleanup)
+        out = scratch / "out"
+        tmux = self.start(f'printf "x\\n3\\n1\\n" | wine {shlex.quote(PROGRAM)} > {out}',
+                          self.env)
+        # Standard error is still the console, which shows the refusal.
+        tmux.wait_for([COMPLAINT, "[exit 0]"])
+        self.assertEqual(out.read_bytes(), sjis(CARDS) + transcript(3, 1))
 
 
 def luit_fault() -> str:

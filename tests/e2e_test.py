@@ -20,7 +20,6 @@ followed by faro.exe). With --preload, every program the tests start has LIBRARY
 """
 
 import fcntl
-import functools
 import os
 import pty
 import resource
@@ -40,9 +39,9 @@ from pathlib import Path
 from test_support import (BEFORE, CARDS, EIGHT, EIGHT_ONCE, HANG_LIMIT, NOT_A_NUMBER, READ_ERROR,
                           SCREEN_LIMIT, SHUFFLES, WRITE_ERROR, assert_same_text, cpu_seconds,
                           cycle, drain, eof_key, make_locale, non_blocking, on_console,
-                          read_more, read_until, run_tests, screen_rows, sjis, stop_and_resume,
-                          transcript, wait_for_delivery, wait_for_read, wait_for_size,
-                          wait_for_state, wait_for_waiting)
+                          read_more, read_until, run_tests, scratch_folder, screen_rows, sjis,
+                          stop_and_resume, transcript, wait_for_delivery, wait_for_read,
+                          wait_for_size, wait_for_state, wait_for_waiting)
 
 SOURCE = Path(__file__).resolve().parent.parent
 FIXTURES = SOURCE / "tests" / "fixtures"
@@ -111,27 +110,27 @@ class Transcripts(unittest.TestCase):
                   if line.startswith("python3 tests/regenerate_fixtures.py ")]
         words = shlex.split(line)
         self.assertEqual(words[2:], ["--", "build/faro"])
-        with tempfile.TemporaryDirectory(prefix="faro-fixtures-") as scratch:
-            copy = Path(scratch) / "fixtures"
-            shutil.copytree(FIXTURES, copy)
-            stale = copy / "eight_cards.out"
-            stale.write_bytes(stale.read_bytes().replace(sjis("1回目"), sjis("第1回")))
-            (copy / "eight_cards.err").write_bytes(sjis(NOT_A_NUMBER))
-            env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
-            command = [sys.executable, str(SOURCE / words[1]), "--fixtures", str(copy), "--"]
-            result = subprocess.run(command + COMMAND, capture_output=True, text=True,
-                                    env=env, timeout=HANG_LIMIT)
-            self.assertEqual(result.returncode, 1, result.stderr)
-            self.assertIn("--- eight_cards.out before\n+++ eight_cards.out now\n", result.stdout)
-            self.assertIn("\n-第1回\n+1回目\n", result.stdout)
-            self.assertIn("\n-" + NOT_A_NUMBER, result.stdout)
-            for name in sorted(path.name for path in FIXTURES.iterdir()):
-                self.assertEqual((copy / name).read_bytes(), (FIXTURES / name).read_bytes())
-            self.assertFalse((copy / "eight_cards.err").exists())
-            # Once up to date, nothing changes and the command says so by its status.
-            again = subprocess.run(command + COMMAND, capture_output=True, text=True, env=env,
-                                   timeout=HANG_LIMIT)
-            self.assertEqual((again.returncode, again.stdout), (0, ""), again.stderr)
+        scratch = scratch_folder("fixtures", self.addCleanup)
+        copy = scratch / "fixtures"
+        shutil.copytree(FIXTURES, copy)
+        stale = copy / "eight_cards.out"
+        stale.write_bytes(stale.read_bytes().replace(sjis("1回目"), sjis("第1回")))
+        (copy / "eight_cards.err").write_bytes(sjis(NOT_A_NUMBER))
+        env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+        command = [sys.executable, str(SOURCE / words[1]), "--fixtures", str(copy), "--"]
+        result = subprocess.run(command + COMMAND, capture_output=True, text=True,
+                                env=env, timeout=HANG_LIMIT)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("--- eight_cards.out before\n+++ eight_cards.out now\n", result.stdout)
+        self.assertIn("\n-第1回\n+1回目\n", result.stdout)
+        self.assertIn("\n-" + NOT_A_NUMBER, result.stdout)
+        for name in sorted(path.name for path in FIXTURES.iterdir()):
+            self.assertEqual((copy / name).read_bytes(), (FIXTURES / name).read_bytes())
+        self.assertFalse((copy / "eight_cards.err").exists())
+        # Once up to date, nothing changes and the command says so by its status.
+        again = subprocess.run(command + COMMAND, capture_output=True, text=True, env=env,
+                               timeout=HANG_LIMIT)
+        self.assertEqual((again.returncode, again.stdout), (0, ""), again.stderr)
 
     def test_eight_cards_reads_as_the_example(self):
         result = run(b"8\n1\n")
@@ -288,12 +287,11 @@ LOCALES = [
 def locale_folder(test_case: type) -> str:
     """Makes, once for `test_case`, every locale of LOCALES that is made for the tests, in
     a folder of their own that the class removes at its end; returns that folder."""
-    scratch = tempfile.TemporaryDirectory(prefix="faro-locale-")
-    test_case.addClassCleanup(scratch.cleanup)
+    folder = scratch_folder("locale", test_case.addClassCleanup)
     for locale, _, made_from in LOCALES:
         if made_from:
-            make_locale(scratch.name, locale, *made_from)
-    return scratch.name
+            make_locale(str(folder), locale, *made_from)
+    return str(folder)
 
 
 class Console(unittest.TestCase):
@@ -522,9 +520,7 @@ class StopAndResume(unittest.TestCase):
 
     def out_file(self) -> Path:
         """Where a file for standard output goes, in a folder removed at the test's end."""
-        scratch = tempfile.TemporaryDirectory(prefix="faro-stop-")
-        self.addCleanup(scratch.cleanup)
-        return Path(scratch.name) / "out"
+        return scratch_folder("stop", self.addCleanup) / "out"
 
     def test_resumed_with_stdout_a_file_waits_without_spinning(self):
         # Standard output a file, standard error the console: after the resume there is no
@@ -848,18 +844,18 @@ class Streams(unittest.TestCase):
         The limit is on every file faro writes; it is set well above the files a coverage
         build writes as it exits, and faro starts writing 40 bytes below it."""
         limit = 1 << 20
-        with tempfile.TemporaryDirectory(prefix="faro-capped-") as scratch:
-            path = Path(scratch) / "out"
-            path.write_bytes(bytes(limit - 40))
+        scratch = scratch_folder("capped", self.addCleanup)
+        path = scratch / "out"
+        path.write_bytes(bytes(limit - 40))
 
-            def cap():
-                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-                resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-            with open(path, "ab") as out:
-                result = subprocess.run(COMMAND, input=b"8 1\nabc\n", stdout=out,
-                                        stderr=subprocess.PIPE, preexec_fn=cap,
-                                        timeout=HANG_LIMIT)
-            return result.returncode, path.read_bytes()[limit - 40:], result.stderr
+        def cap():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        with open(path, "ab") as out:
+            result = subprocess.run(COMMAND, input=b"8 1\nabc\n", stdout=out,
+                                    stderr=subprocess.PIPE, preexec_fn=cap,
+                                    timeout=HANG_LIMIT)
+        return result.returncode, path.read_bytes()[limit - 40:], result.stderr
 
     def count_writes(self, kind: str):
         """Runs 1000 cards and 3000 shuffles (12 MB) into a pipe, a socket or a file and
@@ -867,9 +863,8 @@ class Streams(unittest.TestCase):
         256 KiB to a file, never one per line, and never smaller blocks. The count is read
         while faro waits for more input."""
         expected = transcript(1000, 3000)
-        scratch = tempfile.TemporaryDirectory(prefix="faro-writes-")
-        self.addCleanup(scratch.cleanup)
-        path = Path(scratch.name) / "out"
+        scratch = scratch_folder("writes", self.addCleanup)
+        path = scratch / "out"
         if kind == "pipe":
             out_read, out_write = os.pipe()
         elif kind == "socket":
@@ -932,8 +927,8 @@ class CommandPrompt(unittest.TestCase):
         ]
         wine, exe = COMMAND[0], COMMAND[-1]
         for name, line, stdin, status, files in rows:
-            with self.subTest(name), tempfile.TemporaryDirectory(prefix="faro-cmd-") as scratch:
-                folder = Path(scratch)
+            with self.subTest(name):
+                folder = scratch_folder("cmd", self.addCleanup)
                 shutil.copy(exe, folder / "faro.exe")
                 (folder / "in.txt").write_bytes(stdin)
                 (folder / "run.bat").write_bytes(
@@ -1031,9 +1026,8 @@ class FailingCalls(unittest.TestCase):
         return dict(os.environ, FARO_FAIL=fail, LC_ALL=locale)
 
     def input_file(self, text: bytes):
-        scratch = tempfile.TemporaryDirectory(prefix="faro-failing-")
-        self.addCleanup(scratch.cleanup)
-        path = Path(scratch.name) / "in"
+        scratch = scratch_folder("failing", self.addCleanup)
+        path = scratch / "in"
         path.write_bytes(text)
         stdin = open(path, "rb")
         self.addCleanup(stdin.close)
@@ -1116,9 +1110,7 @@ class WindowsFaults(unittest.TestCase):
         expected = transcript(1000, 3000)
         for kind, block in (("pipe", 16 * 1024), ("file", 256 * 1024)):
             with self.subTest(kind):
-                scratch = tempfile.TemporaryDirectory(prefix="faro-blocks-")
-                self.addCleanup(scratch.cleanup)
-                folder = Path(scratch.name)
+                folder = scratch_folder("blocks", self.addCleanup)
                 (folder / "in.txt").write_bytes(b"1000 3000\n")
                 env = dict(os.environ, FARO_WRITES=str(folder / "writes"))
                 with open(folder / "in.txt", "rb") as given, open(folder / "out", "wb") as out:
@@ -1140,9 +1132,8 @@ class WindowsFaults(unittest.TestCase):
                  closed: int | None) -> tuple[int, bytes, bytes]:
         """Runs faro with FARO_FAIL=`fail` on `stdin` from a file, or on a file opened for
         writing only when it is None, and with the standard stream `closed` closed."""
-        scratch = tempfile.TemporaryDirectory(prefix="faro-faults-")
-        self.addCleanup(scratch.cleanup)
-        path = Path(scratch.name) / "in.txt"
+        scratch = scratch_folder("faults", self.addCleanup)
+        path = scratch / "in.txt"
         path.write_bytes(stdin or b"8 1\n")
         env = dict(os.environ, FARO_FAIL=fail) if fail else dict(os.environ)
         with open(path, "rb" if stdin is not None else "ab") as given:
@@ -1274,8 +1265,7 @@ class Arrangements(unittest.TestCase):
                 self.check(*row)
 
     def check(self, stdin: str, stdout: str, stderr: str, mode: str, typed: str, given: str):
-        scratch = tempfile.TemporaryDirectory(prefix="faro-arrange-")
-        self.addCleanup(scratch.cleanup)
+        scratch = scratch_folder("arrange", self.addCleanup)
         answers, prompts, out_text, err_text, shown_before_end = self.INPUTS[given]
         consoles = {"console": console_for(self, mode), "other": console_for(self, "echo")}
         kinds = {"stdin": stdin, "stdout": stdout, "stderr": stderr}
@@ -1295,7 +1285,7 @@ class Arrangements(unittest.TestCase):
                 fds[stream] = read_end if stream == "stdin" else write_end
                 ends[stream] = write_end if stream == "stdin" else read_end
             else:
-                path = Path(scratch.name) / stream
+                path = scratch / stream
                 if stream == "stdin":
                     path.write_bytes(b"".join(steps).split(end)[0])
                 fds[stream] = os.open(path, os.O_RDONLY if stream == "stdin"

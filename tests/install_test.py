@@ -11,15 +11,13 @@ import gzip
 import os
 import re
 import shlex
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 import zipfile
 from pathlib import Path
 
-from test_support import check_lintian, run_tests
+from test_support import check_lintian, run_tests, scratch_folder
 
 SOURCE = Path(__file__).resolve().parent.parent
 FIXTURES = SOURCE / "tests" / "fixtures"
@@ -46,10 +44,7 @@ def check_runs(test: unittest.TestCase, command: list[str]):
 
 class Install(unittest.TestCase):
     def setUp(self):
-        self.scratch = Path(tempfile.mkdtemp(prefix="faro-install-"))
-
-    def tearDown(self):
-        shutil.rmtree(self.scratch)
+        self.scratch = scratch_folder("install", self.addCleanup)
 
     def test_cmake_install_puts_program_and_manual_in_place(self):
         prefix = self.scratch / "prefix"
@@ -106,29 +101,29 @@ def readme_uninstall(prefix: Path) -> str:
 
 class Uninstall(unittest.TestCase):
     def test_readme_uninstall_removes_what_the_install_put_there(self):
-        with tempfile.TemporaryDirectory(prefix="faro-uninstall-") as scratch:
-            prefix = Path(scratch) / "prefix"
-            # Files of others in the same folders, which must be left alone.
-            others = [prefix / "bin" / "other", prefix / "share" / "doc" / "other" / "copyright",
-                      prefix / "share" / "man" / "man1" / "other.1.gz",
-                      prefix / "share" / "man" / "ja" / "man1" / "other.1.gz"]
-            for other in others:
-                other.parent.mkdir(parents=True, exist_ok=True)
-                other.write_text("not faro's\n")
-            subprocess.run(["cmake", "--install", str(BUILD), "--prefix", str(prefix)],
-                           check=True, capture_output=True, timeout=LIMIT)
-            # Packaging afterwards, as the README's next block does, must not change what
-            # the uninstall removes.
-            subprocess.run(["cpack", "-G", "DEB", "-B", str(Path(scratch) / "package"),
-                            "--config", str(BUILD / "CPackConfig.cmake")], check=True,
-                           capture_output=True, timeout=LIMIT)
-            subprocess.run(["sh", "-c", readme_uninstall(prefix)], check=True,
-                           capture_output=True, timeout=LIMIT)
-            left = sorted(str(path.relative_to(prefix)) for path in prefix.rglob("*"))
-            self.assertEqual(left, ["bin", "bin/other", "share", "share/doc", "share/doc/other",
-                                    "share/doc/other/copyright", "share/man", "share/man/ja",
-                                    "share/man/ja/man1", "share/man/ja/man1/other.1.gz",
-                                    "share/man/man1", "share/man/man1/other.1.gz"])
+        scratch = scratch_folder("uninstall", self.addCleanup)
+        prefix = scratch / "prefix"
+        # Files of others in the same folders, which must be left alone.
+        others = [prefix / "bin" / "other", prefix / "share" / "doc" / "other" / "copyright",
+                  prefix / "share" / "man" / "man1" / "other.1.gz",
+                  prefix / "share" / "man" / "ja" / "man1" / "other.1.gz"]
+        for other in others:
+            other.parent.mkdir(parents=True, exist_ok=True)
+            other.write_text("not faro's\n")
+        subprocess.run(["cmake", "--install", str(BUILD), "--prefix", str(prefix)],
+                       check=True, capture_output=True, timeout=LIMIT)
+        # Packaging afterwards, as the README's next block does, must not change what
+        # the uninstall removes.
+        subprocess.run(["cpack", "-G", "DEB", "-B", str(scratch / "package"),
+                        "--config", str(BUILD / "CPackConfig.cmake")], check=True,
+                       capture_output=True, timeout=LIMIT)
+        subprocess.run(["sh", "-c", readme_uninstall(prefix)], check=True,
+                       capture_output=True, timeout=LIMIT)
+        left = sorted(str(path.relative_to(prefix)) for path in prefix.rglob("*"))
+        self.assertEqual(left, ["bin", "bin/other", "share", "share/doc", "share/doc/other",
+                                "share/doc/other/copyright", "share/man", "share/man/ja",
+                                "share/man/ja/man1", "share/man/ja/man1/other.1.gz",
+                                "share/man/man1", "share/man/man1/other.1.gz"])
 
 
 class Manual(unittest.TestCase):
@@ -189,51 +184,51 @@ class Manual(unittest.TestCase):
 
 class WindowsPackage(unittest.TestCase):
     def test_zip_unpacks_to_the_files_the_readme_names_and_runs(self):
-        with tempfile.TemporaryDirectory(prefix="faro-zip-") as scratch:
-            out = Path(scratch) / "package"
-            subprocess.run(["cpack", "-B", str(out), "--config",
-                            str(BUILD / "CPackConfig.cmake")], check=True, capture_output=True,
-                           timeout=LIMIT)
-            archive = out / "faro-1.0.0-win32.zip"
-            with zipfile.ZipFile(archive) as package:
-                names = sorted(name for name in package.namelist() if not name.endswith("/"))
-                self.assertEqual(names, ["faro-1.0.0-win32/LICENSE",
-                                         "faro-1.0.0-win32/README-ja.txt",
-                                         "faro-1.0.0-win32/README.txt",
-                                         "faro-1.0.0-win32/faro.exe"])
-                root = Path(scratch) / "unpacked"
-                package.extractall(root)
-            folder = root / "faro-1.0.0-win32"
-            self.assertEqual((folder / "LICENSE").read_bytes(), (SOURCE / "LICENSE").read_bytes())
-            readme = (folder / "README.txt").read_bytes()
-            # Every line ends in CR LF, and the text is the Windows readme's: it says how
-            # to quit on Windows, and names no command of a Linux build.
-            self.assertEqual(readme.count(b"\n"), readme.count(b"\r\n"))
-            self.assertEqual(readme.replace(b"\r\n", b"\n"),
-                             (DOC / "README-windows.txt").read_bytes())
-            text = readme.decode("utf-8")
-            self.assertIn("Ctrl-Z, then Enter", text)
-            self.assertIn("type in.txt | faro.exe > out.txt", text)
-            self.assertIn("MIT licence", text)
-            for linux_only in ("apt-get", "cmake", "ctest", "wine", "sudo"):
-                self.assertNotIn(linux_only, text.lower())
-            # The Japanese readme starts with UTF-8's byte-order mark, by which Notepad on
-            # a Japanese Windows reads it as UTF-8, and ends its lines in CR LF too. It
-            # says the same as the English one: how to quit, the same commands and the
-            # same example, and the licence.
-            japanese = (folder / "README-ja.txt").read_bytes()
-            self.assertTrue(japanese.startswith(b"\xef\xbb\xbf"))
-            self.assertEqual(japanese.count(b"\n"), japanese.count(b"\r\n"))
-            self.assertEqual(japanese[3:].replace(b"\r\n", b"\n"),
-                             (DOC / "README-windows.ja.txt").read_bytes())
-            japanese_text = japanese[3:].decode("utf-8")
-            for words in ("Ctrl+Z を押してから Enter", "Ctrl+C", "MIT ライセンス", "LICENSE",
-                          "%errorlevel% 0"):
-                self.assertIn(words, japanese_text)
-            def indented(readme: str) -> list[str]:
-                return [line for line in readme.splitlines() if line.startswith("    ")]
-            self.assertEqual(indented(japanese_text), indented(text))
-            check_runs(self, ["wine", str(folder / "faro.exe")])
+        scratch = scratch_folder("zip", self.addCleanup)
+        out = scratch / "package"
+        subprocess.run(["cpack", "-B", str(out), "--config",
+                        str(BUILD / "CPackConfig.cmake")], check=True, capture_output=True,
+                       timeout=LIMIT)
+        archive = out / "faro-1.0.0-win32.zip"
+        with zipfile.ZipFile(archive) as package:
+            names = sorted(name for name in package.namelist() if not name.endswith("/"))
+            self.assertEqual(names, ["faro-1.0.0-win32/LICENSE",
+                                     "faro-1.0.0-win32/README-ja.txt",
+                                     "faro-1.0.0-win32/README.txt",
+                                     "faro-1.0.0-win32/faro.exe"])
+            root = scratch / "unpacked"
+            package.extractall(root)
+        folder = root / "faro-1.0.0-win32"
+        self.assertEqual((folder / "LICENSE").read_bytes(), (SOURCE / "LICENSE").read_bytes())
+        readme = (folder / "README.txt").read_bytes()
+        # Every line ends in CR LF, and the text is the Windows readme's: it says how
+        # to quit on Windows, and names no command of a Linux build.
+        self.assertEqual(readme.count(b"\n"), readme.count(b"\r\n"))
+        self.assertEqual(readme.replace(b"\r\n", b"\n"),
+                         (DOC / "README-windows.txt").read_bytes())
+        text = readme.decode("utf-8")
+        self.assertIn("Ctrl-Z, then Enter", text)
+        self.assertIn("type in.txt | faro.exe > out.txt", text)
+        self.assertIn("MIT licence", text)
+        for linux_only in ("apt-get", "cmake", "ctest", "wine", "sudo"):
+            self.assertNotIn(linux_only, text.lower())
+        # The Japanese readme starts with UTF-8's byte-order mark, by which Notepad on
+        # a Japanese Windows reads it as UTF-8, and ends its lines in CR LF too. It
+        # says the same as the English one: how to quit, the same commands and the
+        # same example, and the licence.
+        japanese = (folder / "README-ja.txt").read_bytes()
+        self.assertTrue(japanese.startswith(b"\xef\xbb\xbf"))
+        self.assertEqual(japanese.count(b"\n"), japanese.count(b"\r\n"))
+        self.assertEqual(japanese[3:].replace(b"\r\n", b"\n"),
+                         (DOC / "README-windows.ja.txt").read_bytes())
+        japanese_text = japanese[3:].decode("utf-8")
+        for words in ("Ctrl+Z を押してから Enter", "Ctrl+C", "MIT ライセンス", "LICENSE",
+                      "%errorlevel% 0"):
+            self.assertIn(words, japanese_text)
+        def indented(readme: str) -> list[str]:
+            return [line for line in readme.splitlines() if line.startswith("    ")]
+        self.assertEqual(indented(japanese_text), indented(text))
+        check_runs(self, ["wine", str(folder / "faro.exe")])
 
 
 SUITES = {"linux": [Install, Uninstall, Manual], "windows": [WindowsPackage]}

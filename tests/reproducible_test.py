@@ -10,15 +10,13 @@ Usage: reproducible_test.py
 
 import hashlib
 import os
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import unittest
 from pathlib import Path
 
-from test_support import check_lintian, run_tests
+from test_support import check_lintian, run_tests, scratch_folder
 
 SOURCE = Path(__file__).resolve().parent.parent
 # Each clone, build or package step ends within this many seconds.
@@ -52,8 +50,7 @@ def pe_time_stamp(exe: bytes) -> int:
 
 class Reproducible(unittest.TestCase):
     def setUp(self):
-        self.scratch = Path(tempfile.mkdtemp(prefix="faro-repro-"))
-        self.addCleanup(shutil.rmtree, self.scratch)
+        self.scratch = scratch_folder("repro", self.addCleanup)
         self.env = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
 
     def build(self, clone: Path, file_time: int | None, umask: int = 0o022,

@@ -8,6 +8,7 @@ import select
 import signal
 import struct
 import subprocess
+import tempfile
 import termios
 import time
 import unittest
@@ -227,6 +228,14 @@ def wait_for_size(path: Path, size: int, limit: float = SCREEN_LIMIT):
     """Waits until the file at `path` holds at least `size` bytes."""
     wait_until(lambda: path.stat().st_size >= size,
                lambda: f"{path} holds {path.stat().st_size} bytes, not {size}", limit)
+
+
+def scratch_folder(name: str, add_cleanup) -> Path:
+    """A new folder of its own, faro-NAME-..., that `add_cleanup` (a test's addCleanup or
+    addClassCleanup) has removed, with all it holds, when the test or the class ends."""
+    folder = tempfile.TemporaryDirectory(prefix=f"faro-{name}-")
+    add_cleanup(folder.cleanup)
+    return Path(folder.name)
 
 
 def make_locale(folder: str, name: str, source: str, charmap: str):
