@@ -1,0 +1,112 @@
+"""What e2e_test.py's suites share: the command that runs faro, faro started and killed
+with the test, the test's consoles, and the locales that a console is tried in."""
+
+import os
+import pty
+import subprocess
+import termios
+import unittest
+from pathlib import Path
+
+from test_support import HANG_LIMIT, make_locale, scratch_folder
+
+SOURCE = Path(__file__).resolve().parent.parent
+FIXTURES = SOURCE / "tests" / "fixtures"
+COMMAND: list[str] = []
+
+
+def emulated() -> bool:
+    return len(COMMAND) > 1
+
+
+def run(stdin: bytes, args=(), **kwargs) -> subprocess.CompletedProcess:
+    return subprocess.run(COMMAND + list(args), input=stdin, capture_output=True,
+                          timeout=HANG_LIMIT, **kwargs)
+
+
+def start(test: unittest.TestCase, **kwargs) -> subprocess.Popen:
+    """Starts faro; whatever way the test ends, a faro still running is killed."""
+    proc = subprocess.Popen(COMMAND, **kwargs)
+
+    def stop():
+        if proc.poll() is None:
+            proc.kill()
+        proc.wait()
+        for stream in (proc.stdin, proc.stdout, proc.stderr):
+            if stream is not None:
+                stream.close()
+    test.addCleanup(stop)
+    return proc
+
+
+def console_for(test: unittest.TestCase, mode: str = "-echo") -> tuple[int, int]:
+    """A console of open_console() in `mode`, whose leader side `test` closes at its end."""
+    leader, follower = open_console(mode)
+    test.addCleanup(os.close, leader)
+    return leader, follower
+
+
+def open_console(mode: str = "-echo") -> tuple[int, int]:
+    """A pseudo-terminal that passes output through unchanged, so what faro writes can be
+    compared byte for byte, in `mode`, settings as stty names them: it hands over typed
+    lines, makes the carriage return of Enter a line feed and echoes what is typed, unless
+    the mode says otherwise ("-echo", "echonl", "-icanon", "-echoctl", "-icrnl"). Handing
+    over keys as typed, Ctrl-Z is a byte like any other, which ends faro's input. As output
+    passes unchanged, an echoed line feed keeps the cursor's column."""
+    leader, follower = pty.openpty()
+    attrs = termios.tcgetattr(follower)
+    attrs[1] &= ~termios.OPOST
+    attrs[3] |= termios.ECHO | termios.ICANON | termios.ISIG | termios.ECHOCTL
+    attrs[3] &= ~termios.ECHONL
+    settings = mode.split()
+    if "-echo" in settings:
+        attrs[3] &= ~termios.ECHO
+    if "echonl" in settings:
+        attrs[3] |= termios.ECHONL
+    if "-icanon" in settings:
+        attrs[3] &= ~(termios.ICANON | termios.ISIG)
+        attrs[6][termios.VMIN] = 1
+        attrs[6][termios.VTIME] = 0
+    if "-echoctl" in settings:
+        attrs[3] &= ~termios.ECHOCTL
+    attrs[0] |= termios.ICRNL
+    if "-icrnl" in settings:
+        attrs[0] &= ~termios.ICRNL
+    termios.tcsetattr(follower, termios.TCSANOW, attrs)
+    return leader, follower
+
+
+# The locales a console is tried in: the locale, what the console receives faro's text in,
+# and what the locale is made from for a test when the system may lack it.
+LOCALES = [
+    # UTF-8: the text is converted.
+    ("C.UTF-8", "utf-8", None),
+    # The C locale's ASCII cannot show the text: the bytes stay as they are.
+    ("C", "cp932", None),
+    # EUC-JP holds every character of the texts: converted.
+    ("ja_JP.EUC-JP", "euc_jp", ("ja_JP", "EUC-JP")),
+    # Shift_JIS is faro's own: as it stands.
+    ("ja_JP.SHIFT_JIS", "cp932", ("ja_JP", "SHIFT_JIS")),
+    # A character set without Japanese: as it stands.
+    ("en_US.ISO-8859-1", "cp932", ("en_US", "ISO-8859-1")),
+    # Some of faro's kanji but not all (no 数, 囲 or 読): converting would garble the
+    # texts, so the bytes stay as they are.
+    ("zh_HK.BIG5-HKSCS", "cp932", ("zh_HK", "BIG5-HKSCS")),
+    # Windows-31J, the C library's name for Shift_JIS as Windows has it: as it stands.
+    ("ja_JP.WINDOWS-31J", "cp932", ("ja_JP", "WINDOWS-31J")),
+    # EBCDIC, whose digits and line ends are not ASCII's, and which has no Japanese: as it
+    # stands.
+    ("en_US.IBM037", "cp932", ("en_US", "IBM037")),
+    # A locale that the system lacks leaves the C locale's ASCII: as it stands.
+    ("xx_XX.UTF-8", "cp932", None),
+]
+
+
+def locale_folder(test_case: type) -> str:
+    """Makes, once for `test_case`, every locale of LOCALES that is made for the tests, in
+    a folder of their own that the class removes at its end; returns that folder."""
+    folder = scratch_folder("locale", test_case.addClassCleanup)
+    for locale, _, made_from in LOCALES:
+        if made_from:
+            make_locale(str(folder), locale, *made_from)
+    return str(folder)
