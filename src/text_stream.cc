@@ -117,7 +117,7 @@ bool TextInput::resumed() {
   // that asked it is shown.
   if (const std::optional<std::string_view> shown = line_.resume()) {
     if (line_.keyboard() != nullptr) ++typed_resumes_;
-    if (tied_.shown_on(line_)) tied_.write(*shown);
+    if (tied_.on_console(line_)) tied_.write(*shown);
   }
   return tied_.flush();
 }

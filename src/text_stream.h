@@ -71,8 +71,8 @@ class TextOutput {
 
   /// Whether a write to the sink has failed.
   bool failed() const { return failed_; }
-  /// Whether this stream is shown on the console whose line `line` follows.
-  bool shown_on(const ConsoleLine& line) const { return line_ == &line; }
+  /// Whether this stream is on the console whose line `line` follows.
+  bool on_console(const ConsoleLine& line) const { return line_ == &line; }
 
  private:
   /// Copies raw bytes into the buffer, flushing it whenever it fills.
