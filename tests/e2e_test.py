@@ -186,7 +186,7 @@ class Faults(unittest.TestCase):
                 finally:
                     path.unlink()
                 self.assertEqual(status, 0)
-                self.assertEqual(err, sjis("数を半角数字で入力してください。\n" * errors))
+                self.assertEqual(err, sjis(NOT_A_NUMBER * errors))
                 self.assertEqual(out, sjis(CARDS * errors) + transcript(8, 1))
                 # Under Wine the figure is Wine's; a sanitizer's shadow memory is its own.
                 if not emulated() and os.environ.get("FARO_E2E_SANITIZED") != "1":

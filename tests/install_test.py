@@ -17,7 +17,8 @@ import unittest
 import zipfile
 from pathlib import Path
 
-from test_support import check_lintian, run_tests, scratch_folder
+from test_support import (CARDS, EIGHT_ONCE, NOT_A_NUMBER, OUT_OF_RANGE, READ_ERROR,
+                          TOO_MANY_CARDS, WRITE_ERROR, check_lintian, run_tests, scratch_folder)
 
 SOURCE = Path(__file__).resolve().parent.parent
 FIXTURES = SOURCE / "tests" / "fixtures"
@@ -137,14 +138,14 @@ class Manual(unittest.TestCase):
                            "Ctrl-Z で止めてから fg で再開すると"]),
     ]
     # Texts that both renderings hold as they stand: the examples, which are not filled.
-    EXAMPLES = ["カードの枚数は？8", "   1   5   2   6   3   7   4   8",
+    EXAMPLES = [CARDS + "8", EIGHT_ONCE.rstrip("\n"),
                 "LC_ALL=C luit -encoding SJIS faro",
                 "printf '8 1\\n' | faro | iconv -f CP932 -t UTF-8"]
     # Texts that both renderings hold wherever their lines are broken: faro's messages, the
     # keys, the statuses and the copyright file.
-    TERMS = ["数を半角数字で入力してください。", "数が範囲外です。", "カードは1000枚までです。",
-             "標準出力に書き込めません。", "標準入力を読み込めません。", "Ctrl-D", "130", "141",
-             "/usr/share/doc/faro/copyright"]
+    TERMS = [message.rstrip("\n") for message in (NOT_A_NUMBER, OUT_OF_RANGE, TOO_MANY_CARDS,
+                                                   WRITE_ERROR, READ_ERROR)] + [
+        "Ctrl-D", "130", "141", "/usr/share/doc/faro/copyright"]
 
     def test_groff_finds_nothing_to_warn_about(self):
         for page, _ in self.PAGES:

@@ -27,6 +27,8 @@ BEFORE = "シャッフル前\n"
 WRITE_ERROR = "標準出力に書き込めません。\n"
 READ_ERROR = "標準入力を読み込めません。\n"
 NOT_A_NUMBER = "数を半角数字で入力してください。\n"
+OUT_OF_RANGE = "数が範囲外です。\n"
+TOO_MANY_CARDS = "カードは1000枚までです。\n"
 EIGHT = "   1   2   3   4   5   6   7   8\n"
 EIGHT_ONCE = "   1   5   2   6   3   7   4   8\n"
 
