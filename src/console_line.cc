@@ -21,9 +21,14 @@ void ConsoleLine::show_output(std::string_view text) {
   const std::size_t line_feed = text.rfind('\n');
   const std::string_view tail =
       line_feed == std::string_view::npos ? text : text.substr(line_feed + 1);
-  // Keep the start of the text on the line: a new line starts it, and so does the answer
-  // echoed on an open one; otherwise the rest of an open line adds to it.
-  if (line_feed != std::string_view::npos || !open() || echoed_on_line_) open_size_ = 0;
+  // Keep the text on the line: a new line starts it, and so does the answer echoed on an
+  // open one; otherwise the rest of an open line adds to it. When it would outgrow the room
+  // kept, the latest output starts it afresh, so that the question being asked, which is
+  // written last and whole, is always among what is shown again.
+  if (line_feed != std::string_view::npos || !open() || echoed_on_line_ ||
+      tail.size() > kOpenTextCapacity - open_size_) {
+    open_size_ = 0;
+  }
   echoed_on_line_ = false;
   open_size_ += tail.copy(open_text_.data() + open_size_, kOpenTextCapacity - open_size_);
   // The output's own line feeds come with their carriage returns, and a carriage return

@@ -51,7 +51,8 @@ class ConsoleLine {
   const Keyboard* keyboard() const { return typed_; }
 
  private:
-  /// The most bytes of an open line's output kept to be shown again: more than a prompt.
+  /// The most bytes of an open line's output kept to be shown again: more than both
+  /// prompts together.
   static constexpr std::size_t kOpenTextCapacity = 64;
 
   /// Where the cursor stands.

@@ -122,6 +122,10 @@ void take(ConsoleLine& line, TestJob& job, const std::vector<Step>& steps) {
   }
 }
 
+/// Questions of the prompts' sizes in Shift_JIS: the card count's and the shuffle count's.
+const std::string kQuestion(16, 'c');
+const std::string kLastQuestion(20, 's');
+
 TEST(ConsoleLine, ResumeShowsAgainTheOutputOnTheOpenLine) {
   // After a stop and a resume the shell leaves the cursor on a fresh line: what output
   // stood on the open line after the last answer echoed there is to be shown again, once.
@@ -141,6 +145,20 @@ TEST(ConsoleLine, ResumeShowsAgainTheOutputOnTheOpenLine) {
       {Echo::kEverything, {{kOut, "prompt"}, {kResume, ""}, {kOut, "rest\r\nnext"}}, std::nullopt},
       {Echo::kEverything, {{kOut, "prompt"}, {kResume, ""}, {kResume, ""}}, "prompt"},
       {Echo::kEverything, {{kOut, "prompt"}, {kIn, "12"}, {kOut, ""}, {kResume, ""}}, "prompt"},
+      // Refused answers from a pipe leave question after question on the line, more than
+      // the room kept: the question asked last is shown again, with what fits before it.
+      {Echo::kNothing,
+       {{kOut, kQuestion}, {kOut, kQuestion}, {kOut, kQuestion}, {kOut, kQuestion}, {kResume, ""}},
+       kQuestion + kQuestion + kQuestion + kQuestion},
+      {Echo::kNothing,
+       {{kOut, kQuestion},
+        {kOut, kQuestion},
+        {kOut, kQuestion},
+        {kOut, kQuestion},
+        {kOut, kQuestion},
+        {kOut, kLastQuestion},
+        {kResume, ""}},
+       kQuestion + kLastQuestion},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.shown));
