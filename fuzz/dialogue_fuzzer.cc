@@ -54,12 +54,17 @@ class OutputChecker {
     const std::string before = faro::testing::with_crlf(faro::kBeforeShuffleHeading);
     for (;;) {
       if (!take(cards)) return finish();
-      while (take(cards)) {
+      // The card count is asked until one is taken, then the shuffle count; after a resume
+      // the questions that stood on the open line come again, card counts among them.
+      bool shuffles_asked = false;
+      for (bool more = true; more;) {
+        if (take(shuffles)) {
+          shuffles_asked = true;
+        } else {
+          more = (!shuffles_asked || resumed_) && take(cards);
+        }
       }
-      if (!take(shuffles)) return finish();
-      while (take(shuffles) || (resumed_ && take(cards + shuffles))) {
-      }
-      if (!take(before)) return finish();
+      if (!shuffles_asked || !take(before)) return finish();
       std::vector<int> deck;
       if (!take_listing(deck)) return finish();
       for (std::size_t i = 0; i < deck.size(); ++i) {
@@ -136,8 +141,9 @@ class OutputChecker {
   std::size_t pos_ = 0;
 };
 
-/// Standard error holds only whole complaints, each as the program writes it, and on a
-/// console a line end before one that would otherwise follow text on its line.
+/// Standard error holds only whole complaints, each as the program writes it, and on the
+/// console a line end before one that would otherwise follow text on its line, and at the
+/// end one that closes the console's last line when standard output is elsewhere.
 void check_errors(std::string_view err, bool console) {
   const std::string known[] = {faro::testing::with_crlf(faro::kNotANumberError),
                                faro::testing::with_crlf(faro::kOutOfRangeError),
@@ -145,6 +151,7 @@ void check_errors(std::string_view err, bool console) {
                                faro::testing::with_crlf(faro::kWriteError)};
   while (!err.empty()) {
     if (console && err.starts_with("\r\n")) err.remove_prefix(2);
+    if (err.empty()) break;
     bool matched = false;
     for (const std::string& message : known) {
       if (err.starts_with(message)) {
@@ -161,8 +168,13 @@ void check_errors(std::string_view err, bool console) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  // Half the inputs run as on a console, half as into a pipe.
-  const bool console = size % 2 == 1;
+  // The size draws the arrangement: standard output on the console or into a pipe,
+  // standard error on the console or elsewhere, and the input typed at the console or
+  // coming from elsewhere.
+  const bool out_on_console = size % 2 == 1;
+  const bool err_on_console = size / 32 % 2 == 1;
+  const bool console = out_on_console || err_on_console;
+  const bool typed = console && size / 64 % 2 == 0;
   faro::testing::MemorySink out_sink(kOutputLimit);
   // Standard error takes all it is given: the complaints are bounded by the input, and the
   // write error must always find room after them.
@@ -175,10 +187,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     source.resume_at = size / 2 % 8;
     source.key_by_key = size / 16 % 2 == 1;
   }
-  // On a console, all three streams are on it, as at a terminal.
-  faro::WiredStreams streams(source, console ? &source : nullptr, console ? &source : nullptr,
+  faro::WiredStreams streams(source, typed ? &source : nullptr, console ? &source : nullptr,
                              out_sink, err_sink,
-                             {.out_on_console = console, .err_on_console = console});
+                             {.out_on_console = out_on_console, .err_on_console = err_on_console});
 
   const int status = faro::run_dialogue(streams.in(), streams.out(), streams.err());
   if (status != 0 && status != 1) fail("exit status is neither 0 nor 1", 0);
@@ -187,6 +198,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fail("exit status 1 without the write error, or the reverse", 0);
   }
   OutputChecker(out_sink.bytes, truncated, source.resumed > 0).check();
-  check_errors(err_sink.bytes, console);
+  check_errors(err_sink.bytes, err_on_console);
   return 0;
 }
