@@ -60,9 +60,11 @@ class Tmux:
     def __init__(self, command: str, env: dict[str, str]):
         self.socket = f"faro-console-{os.getpid()}-{time.monotonic_ns()}"
         self.env = env
-        self.run("new-session", "-d", "-s", "t", "-x", "100", "-y", "30", "sh", "-c",
+        # The pane is kept once its command ends, however soon: the option is set in the
+        # same tmux command as the session, before the command can end.
+        self.run("start-server", ";", "set-option", "-g", "remain-on-exit", "on", ";",
+                 "new-session", "-d", "-s", "t", "-x", "100", "-y", "30", "sh", "-c",
                  command + '; echo "[exit $?]"')
-        self.run("set-option", "-t", "t", "remain-on-exit", "on")
 
     def run(self, *args: str) -> str:
         return subprocess.run(["tmux", "-u", "-L", self.socket, *args], check=True,
