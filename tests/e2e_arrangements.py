@@ -130,21 +130,6 @@ class Arrangements(unittest.TestCase):
         self.assertEqual(proc.wait(timeout=HANG_LIMIT), 1)
         self.assertEqual(drain(leader), on_console(WRITE_ERROR, "utf-8"))
 
-    @staticmethod
-    def piped_keys(pipe: int, end: bytes):
-        """What types into `pipe`: the end key closes it, and keys after that are dropped."""
-        left = [pipe]
-
-        def type_keys(keys: bytes):
-            if not left:
-                return
-            before, found, _ = keys.partition(end)
-            if before:
-                os.write(left[0], before)
-            if found:
-                os.close(left.pop())
-        return type_keys
-
     def session_of(self, leader: int, follower: int):
         """Makes the console `leader`, `follower` the controlling terminal of a session of
         its own, led by a process that waits until the test ends."""
@@ -233,7 +218,7 @@ class ArrangedRun:
         """Sets what types the answers, into a pipe or at a console, and how many of them
         are typed before faro starts; a file's answers are all in it already."""
         if self.kinds["stdin"] == "pipe":
-            self.type_keys = Arrangements.piped_keys(self.ends["stdin"], self.end)
+            self.type_keys = self.piped_keys(self.ends["stdin"], self.end)
         elif self.typed_at is not None:
             leader = self.typed_at[0]
             # A console's Enter key sends a carriage return, which the console makes a line
@@ -245,6 +230,21 @@ class ArrangedRun:
             self.type_keys = type_keys
         if self.type_keys is not None:
             self.ahead = {"after": 0, "ahead": len(self.steps), "both": 1}[self.typed]
+
+    @staticmethod
+    def piped_keys(pipe: int, end: bytes):
+        """What types into `pipe`: the end key closes it, and keys after that are dropped."""
+        left = [pipe]
+
+        def type_keys(keys: bytes):
+            if not left:
+                return
+            before, found, _ = keys.partition(end)
+            if before:
+                os.write(left[0], before)
+            if found:
+                os.close(left.pop())
+        return type_keys
 
     def type_ahead(self):
         """Types the answers that come before faro starts, and waits until the console
