@@ -135,7 +135,7 @@ class Manual(unittest.TestCase):
     PAGES = [
         (MANUAL, ["FARO(1)", "SYNOPSIS", "EXIT STATUS", "COPYRIGHT", "MIT licence"]),
         (JAPANESE_MANUAL, ["FARO(1)", "書式", "終了ステータス", "著作権", "MIT ライセンス",
-                           "Ctrl-Z で止めてから fg で再開すると"]),
+                           "Ctrl-Z で停止してから fg で再開すると"]),
     ]
     # Texts that both renderings hold as they stand: the examples, which are not filled.
     EXAMPLES = [CARDS + "8", EIGHT_ONCE.rstrip("\n"),
@@ -183,6 +183,48 @@ class Manual(unittest.TestCase):
         self.assertEqual(outline(JAPANESE_MANUAL), outline(MANUAL))
 
 
+class JapaneseWording(unittest.TestCase):
+    """The Japanese page and readme use one term for each idea, never a run-in message, and
+    the readme breaks its lines between words."""
+
+    READMES = [JAPANESE_MANUAL, DOC / "README-windows.ja.txt"]
+    # Words a Japanese manual does not use, each beside the term these documents use:
+    # 知らせ for エラーメッセージ, 文字集合 for 文字コード, 問い for 質問, 束は where the
+    # cards are meant, and ASCII dots for the ellipsis …
+    SHUNNED = ["知らせ", "文字集合", "問い", "束は", "..."]
+    # A katakana character, the long-vowel mark included.
+    KATAKANA = re.compile(r"[\u30a1-\u30fc]")
+
+    def test_no_shunned_word(self):
+        for document in self.READMES:
+            text = document.read_text()
+            for word in self.SHUNNED:
+                with self.subTest(document=document.name, word=word):
+                    self.assertNotIn(word, text)
+
+    def test_the_linux_page_says_terminal_and_console_only_for_windows(self):
+        for line in JAPANESE_MANUAL.read_text().splitlines():
+            if "コンソール" in line:
+                self.assertIn("Windows", line)
+
+    def test_no_message_runs_into_the_sentence_around_it(self):
+        # Two full stops in a row, with only a closing bracket between them, as in
+        # 「…書き込めません。）。」, show a message quoted inside a sentence's own end.
+        for width in (40, 80, 130):
+            with self.subTest(width=width):
+                page = subprocess.run(["man", "-l", str(JAPANESE_MANUAL)], capture_output=True,
+                                      text=True, check=True, env=dict(UTF8, MANWIDTH=str(width)),
+                                      timeout=LIMIT).stdout
+                self.assertIsNone(re.search(r"。\s*[）」]*\s*。", page))
+
+    def test_readme_lines_do_not_break_inside_a_katakana_word(self):
+        lines = (DOC / "README-windows.ja.txt").read_text().splitlines()
+        for at, (line, after) in enumerate(zip(lines, lines[1:]), start=1):
+            with self.subTest(line=at):
+                self.assertFalse(line and after and self.KATAKANA.fullmatch(line[-1])
+                                 and self.KATAKANA.match(after), f"{line!r} / {after!r}")
+
+
 class WindowsPackage(unittest.TestCase):
     def test_zip_unpacks_to_the_files_the_readme_names_and_runs(self):
         scratch = scratch_folder("zip", self.addCleanup)
@@ -193,38 +235,41 @@ class WindowsPackage(unittest.TestCase):
         archive = out / "faro-1.0.0-win32.zip"
         with zipfile.ZipFile(archive) as package:
             names = sorted(name for name in package.namelist() if not name.endswith("/"))
-            self.assertEqual(names, ["faro-1.0.0-win32/LICENSE",
+            self.assertEqual(names, ["faro-1.0.0-win32/LICENSE.txt",
                                      "faro-1.0.0-win32/README-ja.txt",
                                      "faro-1.0.0-win32/README.txt",
                                      "faro-1.0.0-win32/faro.exe"])
             root = scratch / "unpacked"
             package.extractall(root)
         folder = root / "faro-1.0.0-win32"
-        self.assertEqual((folder / "LICENSE").read_bytes(), (SOURCE / "LICENSE").read_bytes())
-        readme = (folder / "README.txt").read_bytes()
-        # Every line ends in CR LF, and the text is the Windows readme's: it says how
-        # to quit on Windows, and names no command of a Linux build.
-        self.assertEqual(readme.count(b"\n"), readme.count(b"\r\n"))
-        self.assertEqual(readme.replace(b"\r\n", b"\n"),
-                         (DOC / "README-windows.txt").read_bytes())
-        text = readme.decode("utf-8")
+        # Every text file is its source with CR LF line ends, which Notepad shows as lines
+        # however old it is; the readmes, which both hold Japanese, start with UTF-8's
+        # byte-order mark, without which an older Notepad reads them as the ANSI code page.
+        bom = b"\xef\xbb\xbf"
+        for name, source, start in (("LICENSE.txt", SOURCE / "LICENSE", b""),
+                                    ("README.txt", DOC / "README-windows.txt", bom),
+                                    ("README-ja.txt", DOC / "README-windows.ja.txt", bom)):
+            with self.subTest(name):
+                data = (folder / name).read_bytes()
+                self.assertTrue(data.startswith(start))
+                self.assertNotIn(bom, data[len(start):])
+                self.assertEqual(data.count(b"\n"), data.count(b"\r\n"))
+                self.assertEqual(data.count(b"\r"), data.count(b"\r\n"))
+                self.assertEqual(data[len(start):].replace(b"\r\n", b"\n"),
+                                 source.read_bytes())
+        # The English readme says how to quit on Windows, and names no command of a
+        # Linux build; the Japanese one says the same: how to quit, the same commands and
+        # the same example, and the licence.
+        text = (folder / "README.txt").read_bytes()[len(bom):].decode("utf-8")
         self.assertIn("Ctrl-Z, then Enter", text)
         self.assertIn("type in.txt | faro.exe > out.txt", text)
         self.assertIn("MIT licence", text)
+        self.assertIn("LICENSE.txt", text)
         for linux_only in ("apt-get", "cmake", "ctest", "wine", "sudo"):
             self.assertNotIn(linux_only, text.lower())
-        # The Japanese readme starts with UTF-8's byte-order mark, by which Notepad on
-        # a Japanese Windows reads it as UTF-8, and ends its lines in CR LF too. It
-        # says the same as the English one: how to quit, the same commands and the
-        # same example, and the licence.
-        japanese = (folder / "README-ja.txt").read_bytes()
-        self.assertTrue(japanese.startswith(b"\xef\xbb\xbf"))
-        self.assertEqual(japanese.count(b"\n"), japanese.count(b"\r\n"))
-        self.assertEqual(japanese[3:].replace(b"\r\n", b"\n"),
-                         (DOC / "README-windows.ja.txt").read_bytes())
-        japanese_text = japanese[3:].decode("utf-8")
-        for words in ("Ctrl+Z を押してから Enter", "Ctrl+C", "MIT ライセンス", "LICENSE",
-                      "%errorlevel% 0"):
+        japanese_text = (folder / "README-ja.txt").read_bytes()[len(bom):].decode("utf-8")
+        for words in ("Ctrl+Z を押してから Enter", "Ctrl+C", "MIT ライセンス", "LICENSE.txt",
+                      "終了コード 0", "%errorlevel%"):
             self.assertIn(words, japanese_text)
         def indented(readme: str) -> list[str]:
             return [line for line in readme.splitlines() if line.startswith("    ")]
@@ -232,7 +277,7 @@ class WindowsPackage(unittest.TestCase):
         check_runs(self, ["wine", str(folder / "faro.exe")])
 
 
-SUITES = {"linux": [Install, Uninstall, Manual], "windows": [WindowsPackage]}
+SUITES = {"linux": [Install, Uninstall, Manual, JapaneseWording], "windows": [WindowsPackage]}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in SUITES:
