@@ -62,8 +62,8 @@ def main() -> int:
     if not Path("/usr/bin/time").exists():
         print("bench: GNU time is missing (apt-get install time)", file=sys.stderr)
         return 1
-    subprocess.run(["cmake", "--workflow", "--preset", "release"], cwd=SOURCE, check=True,
-                   stdout=subprocess.DEVNULL)
+    for command in (["cmake", "--preset", "release"], ["cmake", "--build", "--preset", "release"]):
+        subprocess.run(command, cwd=SOURCE, check=True, stdout=subprocess.DEVNULL)
     work = Path(tempfile.mkdtemp(prefix="faro-bench-"))
     memory = Path("/dev/shm")
     files = Path(tempfile.mkdtemp(prefix="faro-bench-", dir=memory)) if memory.is_dir() else work
