@@ -24,7 +24,7 @@ import time
 import unittest
 
 from test_support import (BEFORE, CARDS, NOT_A_NUMBER, READ_ERROR, SCREEN_LIMIT, SHUFFLES, WRITE_ERROR,
-                          read_until, run_tests, scratch_folder, sjis, transcript,
+                          heading, read_until, run_tests, scratch_folder, sjis, transcript,
                           wait_for_state, wait_until)
 
 PROGRAM = ""
@@ -35,15 +35,16 @@ FAULTS = ""
 UTF8 = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
 # The complaint as its row on the screen shows it.
 COMPLAINT = NOT_A_NUMBER.rstrip("\n")
-# The before-shuffle heading as its row shows it.
+# The before-shuffle heading and the first shuffle's, as their rows show them.
 BEFORE_ROW = BEFORE.rstrip("\n")
+FIRST_ROW = heading(1).rstrip("\n")
 
 # The screen of "8 1" typed on one line, then "abc".
 EIGHT_ONE = [
     CARDS + "8 1",
     SHUFFLES + BEFORE_ROW,
     "   1   2   3   4   5   6   7   8",
-    "1回目",
+    FIRST_ROW,
     "   1   5   2   6   3   7   4   8",
 ]
 ABC = [
@@ -160,7 +161,7 @@ class LinuxConsole(ConsoleCase):
         tmux.wait_for(resumed)
         tmux.type("3 1", "Enter")
         tmux.wait_for(resumed[:-1] + [CARDS + "3 1", SHUFFLES + BEFORE_ROW,
-                                      "   1   2   3", "1回目", "   1   3   2", CARDS])
+                                      "   1   2   3", FIRST_ROW, "   1   3   2", CARDS])
 
     def test_started_in_the_background_it_stops_at_its_read_and_asks_again_after_fg(self):
         # Started with &, faro writes its prompt from the background and is stopped when
@@ -178,7 +179,7 @@ class LinuxConsole(ConsoleCase):
         tmux.wait_for(screen[:-1] + ["$ fg", program, CARDS])
         tmux.type("3 1", "Enter")
         tmux.wait_for(screen[:-1] + ["$ fg", program, CARDS + "3 1",
-                                     SHUFFLES + BEFORE_ROW, "   1   2   3", "1回目",
+                                     SHUFFLES + BEFORE_ROW, "   1   2   3", FIRST_ROW,
                                      "   1   3   2", CARDS])
 
     def test_stopped_then_bg_it_stops_at_its_read_and_asks_again_after_fg(self):
@@ -201,7 +202,7 @@ class LinuxConsole(ConsoleCase):
         self.assertEqual(screen.count(CARDS), 1, screen)
         tmux.type("3 1", "Enter")
         tmux.wait_for(screen[:-1] + [CARDS + "3 1", SHUFFLES + BEFORE_ROW,
-                                     "   1   2   3", "1回目", "   1   3   2", CARDS])
+                                     "   1   2   3", FIRST_ROW, "   1   3   2", CARDS])
 
     def test_luit_translates_the_raw_bytes_of_the_c_locale(self):
         # In the C locale faro writes Shift_JIS as it stands, and luit translates it.
@@ -259,7 +260,7 @@ class WineConsole(ConsoleCase):
             SHUFFLES + "1",
             BEFORE_ROW,
             "   1   2   3",
-            "1回目",
+            FIRST_ROW,
             "   1   3   2",
             CARDS,
         ]

@@ -9,6 +9,7 @@
 
 #include "console_line.h"
 #include "deck.h"
+#include "faro_texts.h"
 #include "messages.h"
 #include "test_support.h"
 #include "wired_streams.h"
@@ -19,6 +20,19 @@ namespace {
 using testing::cycle;
 using testing::fresh_deck;
 using testing::from_cp932;
+using testing::heading;
+using testing::kBefore;
+using testing::kBeforeBytes;
+using testing::kCards;
+using testing::kCardsBytes;
+using testing::kHeadingWordBytes;
+using testing::kNotANumber;
+using testing::kOutOfRange;
+using testing::kReadError;
+using testing::kShuffles;
+using testing::kShufflesBytes;
+using testing::kTooManyCards;
+using testing::kWriteError;
 using testing::listing;
 using testing::MemorySink;
 using testing::MemorySource;
@@ -75,21 +89,13 @@ Outcome run(std::vector<std::string> input, Options options = {}) {
   return {status, from_cp932(out_sink.bytes), from_cp932(err_sink.bytes), shown_at_reads};
 }
 
-// The messages as the person reads them.
-const std::string kCards = "カードの枚数は？";
-const std::string kShuffles = "シャッフルの回数は？";
-const std::string kBefore = "シャッフル前\r\n";
-const std::string kNotANumber = "数を半角数字で入力してください。\r\n";
-const std::string kOutOfRange = "数が範囲外です。\r\n";
-const std::string kTooMany = "カードは1000枚までです。\r\n";
-
 const std::string kEight = "   1   2   3   4   5   6   7   8\r\n";
 const std::string kEightOnce = "   1   5   2   6   3   7   4   8\r\n";
 
 TEST(Dialogue, EightCardsOneShuffle) {
   const Outcome r = run({"8\n", "1\n"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kCards + kShuffles + kBefore + kEight + "1回目\r\n" + kEightOnce + kCards);
+  EXPECT_EQ(r.out, kCards + kShuffles + kBefore + kEight + heading(1) + kEightOnce + kCards);
   EXPECT_EQ(r.err, "");
 }
 
@@ -99,13 +105,10 @@ TEST(Dialogue, MessagesAreTheShiftJisBytes) {
   MemorySource source({"0 12\n"});
   WiredStreams streams(source, nullptr, nullptr, out_sink, err_sink, {});
   run_dialogue(streams.in(), streams.out(), streams.err());
-  const std::string cards = "\x83\x4A\x81\x5B\x83\x68\x82\xCC\x96\x87\x90\x94\x82\xCD\x81\x48";
-  const std::string shuffles =
-      "\x83\x56\x83\x83\x83\x62\x83\x74\x83\x8B\x82\xCC\x89\xF1\x90\x94\x82\xCD\x81\x48";
-  const std::string before = "\x83\x56\x83\x83\x83\x62\x83\x74\x83\x8B\x91\x4F\x0D\x0A";
-  std::string expected = cards + shuffles + before + "\r\n";
-  for (int n = 1; n <= 12; ++n) expected += std::to_string(n) + "\x89\xF1\x96\xDA\x0D\x0A\r\n";
-  EXPECT_EQ(out_sink.bytes, expected + cards);
+  // The bytes come from Python's code page 932, not from faro's own table.
+  std::string expected = kCardsBytes + kShufflesBytes + kBeforeBytes + "\r\n";
+  for (int n = 1; n <= 12; ++n) expected += std::to_string(n) + kHeadingWordBytes + "\r\n\r\n";
+  EXPECT_EQ(out_sink.bytes, expected + kCardsBytes);
 }
 
 TEST(Dialogue, BothAnswersOnOneLine) {
@@ -139,11 +142,11 @@ TEST(Dialogue, EdgeCounts) {
   } cases[] = {
       {"8 0\n", kBefore + kEight},
       {"8 -5\n", kBefore + kEight},
-      {"0 2\n", kBefore + "\r\n1回目\r\n\r\n2回目\r\n\r\n"},
-      {"-3 2\n", kBefore + "\r\n1回目\r\n\r\n2回目\r\n\r\n"},
-      {"-4 1\n", kBefore + "\r\n1回目\r\n\r\n"},
-      {"1 2\n", kBefore + "   1\r\n1回目\r\n   1\r\n2回目\r\n   1\r\n"},
-      {"\n\n   \n 8\n\n\t1\n", kBefore + kEight + "1回目\r\n" + kEightOnce},
+      {"0 2\n", kBefore + "\r\n" + heading(1) + "\r\n" + heading(2) + "\r\n"},
+      {"-3 2\n", kBefore + "\r\n" + heading(1) + "\r\n" + heading(2) + "\r\n"},
+      {"-4 1\n", kBefore + "\r\n" + heading(1) + "\r\n"},
+      {"1 2\n", kBefore + "   1\r\n" + heading(1) + "   1\r\n" + heading(2) + "   1\r\n"},
+      {"\n\n   \n 8\n\n\t1\n", kBefore + kEight + heading(1) + kEightOnce},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
@@ -157,7 +160,7 @@ TEST(Dialogue, EdgeCounts) {
 TEST(Dialogue, ThousandCardsIsTheLargestDeck) {
   const Outcome r = run({"1000 1\n"});
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find(" 9991000\r\n1回目\r\n   1 501   2 502"), std::string::npos);
+  EXPECT_NE(r.out.find(" 9991000\r\n" + heading(1) + "   1 501   2 502"), std::string::npos);
 }
 
 /// The output pieces of one cycle with `n` cards and `shuffles` shuffles, then the next
@@ -230,8 +233,8 @@ TEST(Dialogue, RefusedAnswersAreReportedAndAskedAgain) {
       {"+\n8 0\n", kCards + kCards + kShuffles, kNotANumber},
       {"2147483648 7\n8 0\n", kCards + kCards + kShuffles, kOutOfRange},
       {"-99999999999\n8 0\n", kCards + kCards + kShuffles, kOutOfRange},
-      {"1001 2\n8 0\n", kCards + kCards + kShuffles, kTooMany},
-      {"2147483647\n8 0\n", kCards + kCards + kShuffles, kTooMany},
+      {"1001 2\n8 0\n", kCards + kCards + kShuffles, kTooManyCards},
+      {"2147483647\n8 0\n", kCards + kCards + kShuffles, kTooManyCards},
       // A refused shuffle count keeps the card count already read.
       {"8\nx\n0\n", kCards + kShuffles + kShuffles, kNotANumber},
       {"8 9999999999\n0\n", kCards + kShuffles + kShuffles, kOutOfRange},
@@ -348,7 +351,7 @@ TEST(Dialogue, StopAndResumeAsksTheQuestionAgain) {
   // After a stop and a resume the console's cursor is on a fresh line: the question that
   // stood on the open line is written again there, and that line is the one closed at the
   // end. Output to no console has nothing to show again.
-  const std::string kEightAfterShuffles = kBefore + kEight + "1回目\r\n" + kEightOnce + kCards;
+  const std::string kEightAfterShuffles = kBefore + kEight + heading(1) + kEightOnce + kCards;
   const struct {
     std::vector<std::string> input;
     std::size_t resume_at;
@@ -402,7 +405,7 @@ TEST(Dialogue, AnswerTypedBeforeAStopIsDropped) {
        1,
        true,
        kCards + cycle(3, 1) + kCards + "\r\n",
-       kCards + kCards + kShuffles + kBefore + "\r\n1回目\r\n\r\n" + kCards},
+       kCards + kCards + kShuffles + kBefore + "\r\n" + heading(1) + "\r\n" + kCards},
       // A stop after a whole answer: it is kept, and only the question after its echo is
       // shown again; where nothing was echoed, the whole line is.
       {{"12 ", "0\n"},
@@ -473,7 +476,7 @@ TEST(Dialogue, QuestionThatCannotBeAskedAgainEndsTheRun) {
       {"8 1\n"}, {.console = true, .out_capacity = faro::kCardCountPrompt.size(), .resume_at = 0});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kCards);
-  EXPECT_EQ(r.err, "標準出力に書き込めません。\r\n");
+  EXPECT_EQ(r.err, kWriteError);
 }
 
 TEST(Dialogue, UnwritableOutputStopsAtOnce) {
@@ -493,7 +496,7 @@ TEST(Dialogue, UnwritableOutputStopsAtOnce) {
     SCOPED_TRACE(c.input);
     const Outcome r = run({c.input}, {.console = c.console, .out_capacity = c.capacity});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.ends_with("標準出力に書き込めません。\r\n")) << r.err;
+    EXPECT_TRUE(r.err.ends_with(kWriteError)) << r.err;
   }
 }
 
@@ -514,7 +517,7 @@ TEST(Dialogue, UnreadableInputIsReported) {
     const Outcome r = run({c.input}, {.read_fails = true});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, "標準入力を読み込めません。\r\n");
+    EXPECT_EQ(r.err, kReadError);
   }
 }
 

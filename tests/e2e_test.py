@@ -37,7 +37,7 @@ from e2e_support import (COMMAND, FIXTURES, LOCALES, SOURCE, console_for, emulat
                          open_console, run, start)
 from test_support import (BEFORE, CARDS, EIGHT, EIGHT_ONCE, HANG_LIMIT, NOT_A_NUMBER, READ_ERROR,
                           SCREEN_LIMIT, SHUFFLES, WRITE_ERROR, assert_same_text, cpu_seconds,
-                          cycle, drain, eof_key, non_blocking, on_console, read_more,
+                          cycle, drain, eof_key, heading, non_blocking, on_console, read_more,
                           read_until, run_tests, scratch_folder, screen_rows, sjis,
                           stop_and_resume, transcript, wait_for_delivery, wait_for_read,
                           wait_for_size, wait_for_state)
@@ -85,7 +85,7 @@ class Transcripts(unittest.TestCase):
         copy = scratch / "fixtures"
         shutil.copytree(FIXTURES, copy)
         stale = copy / "eight_cards.out"
-        stale.write_bytes(stale.read_bytes().replace(sjis("1回目"), sjis("第1回")))
+        stale.write_bytes(stale.read_bytes().replace(sjis(heading(1)), sjis("#1\n")))
         (copy / "eight_cards.err").write_bytes(sjis(NOT_A_NUMBER))
         env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
         command = [sys.executable, str(SOURCE / words[1]), "--fixtures", str(copy), "--"]
@@ -93,7 +93,7 @@ class Transcripts(unittest.TestCase):
                                 env=env, timeout=HANG_LIMIT)
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertIn("--- eight_cards.out before\n+++ eight_cards.out now\n", result.stdout)
-        self.assertIn("\n-第1回\n+1回目\n", result.stdout)
+        self.assertIn("\n-#1\n+" + heading(1), result.stdout)
         self.assertIn("\n-" + NOT_A_NUMBER, result.stdout)
         for name in sorted(path.name for path in FIXTURES.iterdir()):
             self.assertEqual((copy / name).read_bytes(), (FIXTURES / name).read_bytes())
@@ -106,7 +106,7 @@ class Transcripts(unittest.TestCase):
     def test_eight_cards_reads_as_the_example(self):
         result = run(b"8\n1\n")
         self.assertEqual(result.stdout.decode("cp932"),
-                         (CARDS + SHUFFLES + BEFORE + EIGHT + "1回目\n" + EIGHT_ONCE + CARDS)
+                         (CARDS + SHUFFLES + BEFORE + EIGHT + heading(1) + EIGHT_ONCE + CARDS)
                          .replace("\n", "\r\n"))
 
     def test_arguments_are_ignored(self):
@@ -248,9 +248,9 @@ class Console(unittest.TestCase):
     def listings_arrive_while_the_shuffles_run(self):
         read_until(self.leader, self.text(CARDS))
         self.type("10 2147483647\n")
-        screen = read_until(self.leader, self.text("3回目\n"))
+        screen = read_until(self.leader, self.text(heading(3)))
         self.assertTrue(screen.startswith(self.text(SHUFFLES + BEFORE)))
-        self.assertIn(self.text("1回目\n   1   6   2   7   3   8   4   9   5  10\n2回目\n"),
+        self.assertIn(self.text(heading(1) + "   1   6   2   7   3   8   4   9   5  10\n" + heading(2)),
                       screen)
         self.assertIsNone(self.proc.poll())
 
@@ -1076,7 +1076,7 @@ class Slow(unittest.TestCase):
         while chunk := proc.stdout.read(1 << 20):
             tail = (tail + chunk)[-64:]
         self.assertEqual(proc.wait(), 0)
-        self.assertTrue(tail.endswith(sjis("2147483646回目\n\n2147483647回目\n\n" + CARDS)))
+        self.assertTrue(tail.endswith(sjis(heading(2147483646) + "\n" + heading(2147483647) + "\n" + CARDS)))
 
 
 SUITES = {"transcripts": [Transcripts], "faults": [Faults],

@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "faro_texts.h"
+
 namespace faro::testing {
 
 bool MemorySink::write(const char* data, std::size_t size) {
@@ -149,12 +151,14 @@ std::vector<int> out_shuffled(const std::vector<int>& cards) {
   return next;
 }
 
+std::string heading(int number) { return std::to_string(number) + kHeadingWord + "\r\n"; }
+
 std::string cycle(int cards, int shuffles) {
   std::vector<int> deck = fresh_deck(cards);
-  std::string text = "カードの枚数は？シャッフルの回数は？シャッフル前\r\n" + listing(deck);
+  std::string text = kCards + kShuffles + kBefore + listing(deck);
   for (int number = 1; number <= shuffles; ++number) {
     deck = out_shuffled(deck);
-    text += std::to_string(number) + "回目\r\n" + listing(deck);
+    text += heading(number) + listing(deck);
   }
   return text;
 }

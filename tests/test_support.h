@@ -113,6 +113,9 @@ std::vector<int> fresh_deck(int n);
 /// takes the even places.
 std::vector<int> out_shuffled(const std::vector<int>& cards);
 
+/// The heading line of the shuffle numbered `number`, decoded to UTF-8, with CR LF.
+std::string heading(int number);
+
 /// The text of one cycle with `cards` cards and `shuffles` shuffles, decoded to UTF-8 with
 /// CR LF line ends: both prompts, the starting order under its heading, and each shuffle
 /// under its own. The next cycle's prompt is not part of it.

@@ -14,21 +14,16 @@ import time
 import unittest
 from pathlib import Path
 
+# faro's texts, which the suites take from here or from faro_texts itself.
+from faro_texts import (BEFORE, CARDS, NOT_A_NUMBER, OUT_OF_RANGE, READ_ERROR, SHUFFLES,
+                        TOO_MANY_CARDS, WRITE_ERROR, heading)
+
 # A run that has not ended by then is taken to hang.
 HANG_LIMIT = 60
 # A screen, or a state, that has not come by then never will: Wine's console, the
 # slowest, starts within it on a loaded machine.
 SCREEN_LIMIT = 30
 
-# faro's texts as a person reads them.
-CARDS = "カードの枚数は？"
-SHUFFLES = "シャッフルの回数は？"
-BEFORE = "シャッフル前\n"
-WRITE_ERROR = "標準出力に書き込めません。\n"
-READ_ERROR = "標準入力を読み込めません。\n"
-NOT_A_NUMBER = "数を半角数字で入力してください。\n"
-OUT_OF_RANGE = "数が範囲外です。\n"
-TOO_MANY_CARDS = "カードは1000枚までです。\n"
 EIGHT = "   1   2   3   4   5   6   7   8\n"
 EIGHT_ONCE = "   1   5   2   6   3   7   4   8\n"
 
@@ -60,7 +55,7 @@ def cycle(cards: int, shuffles: int) -> str:
     text = CARDS + SHUFFLES + BEFORE + "".join(f"{card:4d}" for card in deck) + "\n"
     for number in range(1, shuffles + 1):
         deck = out_shuffled(deck)
-        text += f"{number}回目\n" + "".join(f"{card:4d}" for card in deck) + "\n"
+        text += heading(number) + "".join(f"{card:4d}" for card in deck) + "\n"
     return text
 
 
