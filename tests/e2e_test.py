@@ -61,6 +61,10 @@ def run_measured(stdin_path: Path) -> tuple[int, bytes, bytes, int]:
 class Transcripts(unittest.TestCase):
     """Every fixture NAME.in, fed on standard input, gives NAME.out and NAME.err exactly."""
 
+    # What a failure says to do when faro's output was meant to change.
+    REWRITE = ("if the change is meant, write the transcripts again and read the diff: "
+               "python3 tests/regenerate_fixtures.py -- build/faro")
+
     def test_fixtures(self):
         names = sorted(p.stem for p in FIXTURES.glob("*.in"))
         self.assertIn("eight_cards", names)
@@ -69,10 +73,12 @@ class Transcripts(unittest.TestCase):
                 result = run((FIXTURES / f"{name}.in").read_bytes())
                 self.assertEqual(result.returncode, 0)
                 assert_same_text(self, result.stdout, (FIXTURES / f"{name}.out").read_bytes(),
-                                 f"standard output, against {name}.out")
+                                 f"standard output, against tests/fixtures/{name}.out "
+                                 f"({self.REWRITE})")
                 err = FIXTURES / f"{name}.err"
                 assert_same_text(self, result.stderr, err.read_bytes() if err.exists() else b"",
-                                 f"standard error, against {name}.err")
+                                 f"standard error, against tests/fixtures/{name}.err "
+                                 f"({self.REWRITE})")
 
     def test_guide_regenerates_a_changed_fixture_and_shows_the_change(self):
         # The developers' guide's command, run on a copy of the fixtures of which one is
