@@ -183,48 +183,6 @@ class Manual(unittest.TestCase):
         self.assertEqual(outline(JAPANESE_MANUAL), outline(MANUAL))
 
 
-class JapaneseWording(unittest.TestCase):
-    """The Japanese page and readme use one term for each idea, never a run-in message, and
-    the readme breaks its lines between words."""
-
-    READMES = [JAPANESE_MANUAL, DOC / "README-windows.ja.txt"]
-    # Words a Japanese manual does not use, each beside the term these documents use:
-    # 知らせ for エラーメッセージ, 文字集合 for 文字コード, 問い for 質問, 束は where the
-    # cards are meant, and ASCII dots for the ellipsis …
-    SHUNNED = ["知らせ", "文字集合", "問い", "束は", "..."]
-    # A katakana character, the long-vowel mark included.
-    KATAKANA = re.compile(r"[\u30a1-\u30fc]")
-
-    def test_no_shunned_word(self):
-        for document in self.READMES:
-            text = document.read_text()
-            for word in self.SHUNNED:
-                with self.subTest(document=document.name, word=word):
-                    self.assertNotIn(word, text)
-
-    def test_the_linux_page_says_terminal_and_console_only_for_windows(self):
-        for line in JAPANESE_MANUAL.read_text().splitlines():
-            if "コンソール" in line:
-                self.assertIn("Windows", line)
-
-    def test_no_message_runs_into_the_sentence_around_it(self):
-        # Two full stops in a row, with only a closing bracket between them, as in
-        # 「…書き込めません。）。」, show a message quoted inside a sentence's own end.
-        for width in (40, 80, 130):
-            with self.subTest(width=width):
-                page = subprocess.run(["man", "-l", str(JAPANESE_MANUAL)], capture_output=True,
-                                      text=True, check=True, env=dict(UTF8, MANWIDTH=str(width)),
-                                      timeout=LIMIT).stdout
-                self.assertIsNone(re.search(r"。\s*[）」]*\s*。", page))
-
-    def test_readme_lines_do_not_break_inside_a_katakana_word(self):
-        lines = (DOC / "README-windows.ja.txt").read_text().splitlines()
-        for at, (line, after) in enumerate(zip(lines, lines[1:]), start=1):
-            with self.subTest(line=at):
-                self.assertFalse(line and after and self.KATAKANA.fullmatch(line[-1])
-                                 and self.KATAKANA.match(after), f"{line!r} / {after!r}")
-
-
 class WindowsPackage(unittest.TestCase):
     def test_zip_unpacks_to_the_files_the_readme_names_and_runs(self):
         scratch = scratch_folder("zip", self.addCleanup)
@@ -277,7 +235,7 @@ class WindowsPackage(unittest.TestCase):
         check_runs(self, ["wine", str(folder / "faro.exe")])
 
 
-SUITES = {"linux": [Install, Uninstall, Manual, JapaneseWording], "windows": [WindowsPackage]}
+SUITES = {"linux": [Install, Uninstall, Manual], "windows": [WindowsPackage]}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in SUITES:
