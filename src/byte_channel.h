@@ -20,6 +20,9 @@ class ByteSink {
   virtual bool write(const char* data, std::size_t size) = 0;
   /// The size of the blocks that this sink takes best, at least kPipeBlock.
   virtual std::size_t block_size() const { return kPipeBlock; }
+  /// Whether a signal interrupted the last write before its first byte went out, as a stop
+  /// interrupts a write from the background: its bytes went out after the resume.
+  virtual bool began_after_signal() const { return false; }
 };
 
 /// Where raw input bytes come from: a file descriptor, or memory in tests.
@@ -31,13 +34,15 @@ class ByteSource {
   virtual std::ptrdiff_t read(char* buffer, std::size_t capacity) = 0;
 };
 
-/// What is told of the program's resumes after a stop at its console (Ctrl-Z, then fg).
+/// What is told of the program's resumes after a stop at its console (Ctrl-Z, then fg), and
+/// of Ctrl-Z typed where it stops nothing.
 class ResumeListener {
  public:
   virtual ~ResumeListener() = default;
-  /// The program has been resumed in its console's foreground after a stop, while it
-  /// waited for input; the shell has left the cursor on a fresh line. Returns false when
-  /// the wait is to end instead, as the input does once the output cannot be written.
+  /// The console threw away the line being typed while the program waited for input: it
+  /// has been resumed in its console's foreground after a stop, or Ctrl-Z stopped nothing.
+  /// Returns false when the wait is to end instead, as the input does once the output
+  /// cannot be written.
   virtual bool resumed() = 0;
 };
 
@@ -47,8 +52,13 @@ class JobControl {
  public:
   virtual ~JobControl() = default;
   /// How many times the program has been stopped at its console and then resumed in its
-  /// foreground.
+  /// foreground: each time the console threw away the line being typed, and the shell left
+  /// the cursor on a fresh line.
   virtual unsigned resumes() const = 0;
+  /// How many times Ctrl-Z typed at the console stopped nothing, as in a process group that
+  /// no shell controls, but the console still threw away the line being typed, leaving the
+  /// cursor after its echo of the key.
+  virtual unsigned flushes() const = 0;
   /// Has each resume that comes while the program waits for input told to `listener`,
   /// before the wait goes on.
   virtual void report_resumes_to(ResumeListener& listener) = 0;

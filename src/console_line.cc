@@ -6,31 +6,32 @@
 namespace faro {
 
 void ConsoleLine::begin_output() {
-  // Output after a resume goes on the shell's fresh line, with nothing left to show again.
-  if (job_ != nullptr && job_->resumes() != resumes_) {
-    resumes_ = job_->resumes();
-    start_fresh();
-  }
+  take_breaks();
   // Counted before the write, never after it: a key pressed the moment the output shows
   // is echoed after it, and must not be taken for one typed ahead.
   waiting_ = typed_ != nullptr ? typed_->typed_ahead() : 0;
 }
 
-void ConsoleLine::show_output(std::string_view text) {
+void ConsoleLine::show_output(std::string_view text, Written written) {
+  if (written == Written::kAfterSignal) take_breaks();
   if (text.empty()) return;
   const std::size_t line_feed = text.rfind('\n');
   const std::string_view tail =
       line_feed == std::string_view::npos ? text : text.substr(line_feed + 1);
+  // What follows the last carriage return is what stands on the line.
+  const std::size_t carriage_return = tail.rfind('\r');
+  const std::string_view kept =
+      carriage_return == std::string_view::npos ? tail : tail.substr(carriage_return + 1);
   // Keep the text on the line: a new line starts it, and so does the answer echoed on an
   // open one; otherwise the rest of an open line adds to it. When it would outgrow the room
   // kept, the latest output starts it afresh, so that the question being asked, which is
   // written last and whole, is always among what is shown again.
-  if (line_feed != std::string_view::npos || !open() || echoed_on_line_ ||
-      tail.size() > kOpenTextCapacity - open_size_) {
+  if (line_feed != std::string_view::npos || carriage_return != std::string_view::npos || !open() ||
+      echoed_on_line_ || kept.size() > kOpenTextCapacity - open_size_) {
     open_size_ = 0;
   }
   echoed_on_line_ = false;
-  open_size_ += tail.copy(open_text_.data() + open_size_, kOpenTextCapacity - open_size_);
+  open_size_ += kept.copy(open_text_.data() + open_size_, kOpenTextCapacity - open_size_);
   // The output's own line feeds come with their carriage returns, and a carriage return
   // alone brings the cursor back to the start of the empty line it stands on.
   if (tail.find_first_not_of('\r') != std::string_view::npos) {
@@ -42,12 +43,14 @@ void ConsoleLine::show_output(std::string_view text) {
   waiting_ = 0;
 }
 
-std::optional<std::string_view> ConsoleLine::resume() {
-  if (job_ == nullptr || job_->resumes() == resumes_) return std::nullopt;
-  resumes_ = job_->resumes();
-  const std::string_view shown(open_text_.data(), open() ? open_size_ : 0);
-  start_fresh();
-  return shown;
+std::string_view ConsoleLine::resume() {
+  // The question stands whether the cursor is after it or below it, where the echo of a
+  // blank line left it: the answer to it is still awaited.
+  if (!take_breaks() || open_size_ == 0) return {};
+  const std::string_view start = line_start();
+  std::size_t size = start.copy(again_.data(), start.size());
+  size += std::string_view(open_text_.data(), open_size_).copy(again_.data() + size, open_size_);
+  return {again_.data(), size};
 }
 
 std::string_view ConsoleLine::line_start() const {
@@ -85,11 +88,31 @@ void ConsoleLine::show_input(std::string_view text) {
   }
 }
 
-void ConsoleLine::start_fresh() {
-  cursor_ = Cursor::kLineStart;
-  open_size_ = 0;
-  echoed_on_line_ = false;
+bool ConsoleLine::take_breaks() {
+  if (job_ == nullptr) return false;
+  const unsigned resumes = job_->resumes();
+  const unsigned flushes = job_->flushes();
+  if (resumes == resumes_ && flushes == flushes_) return false;
+  breaks_ += (resumes - resumes_) + (flushes - flushes_);
+  // What was typed and not read yet is gone with the line.
   echoed_before_ = 0;
+  waiting_ = 0;
+  // A Ctrl-Z that stopped nothing is echoed where the cursor stands, when the console
+  // echoes what is typed.
+  if (flushes != flushes_ && typed_ != nullptr &&
+      (typed_->echo() == Echo::kEverything || typed_->echo() == Echo::kCaretControls)) {
+    cursor_ = Cursor::kAfterText;
+    echoed_on_line_ = true;
+  }
+  // After a resume the shell has left the cursor on a fresh line: at its start where the
+  // console returns on a line feed, in the column its line feed kept otherwise.
+  if (resumes != resumes_) {
+    cursor_ = typed_ == nullptr ? Cursor::kLineStart : after_line_feed();
+    echoed_on_line_ = false;
+  }
+  resumes_ = resumes;
+  flushes_ = flushes;
+  return true;
 }
 
 ConsoleLine::Cursor ConsoleLine::after_line_feed() const {

@@ -4,16 +4,23 @@
 
 #include <array>
 #include <cstddef>
-#include <optional>
 #include <string_view>
 
 #include "byte_channel.h"
 
 namespace faro {
 
+/// How output reached the console.
+enum class Written {
+  kAtOnce,       ///< its first byte went out as the write began
+  kAfterSignal,  ///< a signal interrupted the write before its first byte went out
+};
+
 /// Follows whether the line that holds the console's cursor has anything on it, from all
-/// that the console shows: the program's output, the echo of what is typed at it, and the
-/// fresh line that the shell leaves when the program is resumed after a stop.
+/// that the console shows: the program's output, the echo of what is typed at it, the fresh
+/// line that the shell leaves when the program is resumed after a stop, and the echo of a
+/// Ctrl-Z that stopped nothing. Either of the last two breaks the line being typed: the
+/// console threw it away.
 ///
 /// A console echoes typed text when it takes it. Text that was waiting to be read before an
 /// output was handed to the console was echoed before that output; anything typed from then
@@ -27,19 +34,23 @@ class ConsoleLine {
   ConsoleLine(const Keyboard* typed, const JobControl* job) : typed_(typed), job_(job) {}
 
   /// Output is about to be handed to the console: what waits to be read now was echoed
-  /// before it, and after a resume that came since the line was last followed it starts
-  /// on the shell's fresh line.
+  /// before it, and after a break that came since the line was last followed it starts
+  /// where the break left the cursor.
   void begin_output();
-  /// `text`, the output that begin_output() announced, reached the console.
-  void show_output(std::string_view text);
+  /// `text`, the output that begin_output() announced, reached the console: at once, or
+  /// after a signal interrupted its write before the first byte, when a stop and a resume
+  /// that came then came before it and it went out where they left the cursor.
+  void show_output(std::string_view text, Written written = Written::kAtOnce);
   /// `text` was read from the console's keyboard; the console has echoed it.
   void show_input(std::string_view text);
 
-  /// Takes in the resumes after a stop that came since the line was last followed: after
-  /// one, the shell has left the cursor on a fresh line, and this returns the output that
-  /// stood on the line that was open, to be shown again there. Returns nothing when no
-  /// resume came.
-  std::optional<std::string_view> resume();
+  /// Takes in the breaks that came since the line was last followed, and returns what asks
+  /// the question again on a line of its own: the output that stood last on a line, the
+  /// prompt, after what brings the cursor to a line's start. Returns nothing when no break
+  /// came or no question stands.
+  std::string_view resume();
+  /// How many breaks have been taken in so far: each time what was typed before is gone.
+  unsigned breaks() const { return breaks_; }
 
   /// Whether the cursor's line holds something.
   bool open() const { return cursor_ == Cursor::kAfterText; }
@@ -62,20 +73,26 @@ class ConsoleLine {
     kBelowText,  ///< on an empty line, but where an echoed line feed left it, not at its start
   };
 
-  /// Leaves the cursor at the start of an empty line, with nothing to show again.
-  void start_fresh();
+  /// Takes in the breaks that came since the line was last followed, and where they left
+  /// the cursor; returns whether any came.
+  bool take_breaks();
   /// Where the cursor stands after the echo of a line feed.
   Cursor after_line_feed() const;
 
   const Keyboard* typed_;
   const JobControl* job_;
   Cursor cursor_ = Cursor::kLineStart;
-  /// The resumes taken in so far.
+  /// The job control's counts of resumes and of flushes taken in so far.
   unsigned resumes_ = 0;
-  /// The start of the output that stands on the open line after the last echo there,
-  /// when output opened it.
+  unsigned flushes_ = 0;
+  /// The breaks taken in so far.
+  unsigned breaks_ = 0;
+  /// The start of the output that stands last on a line, after the last echo there: the
+  /// question, kept through the echo of a blank line too.
   std::array<char, kOpenTextCapacity> open_text_{};
   std::size_t open_size_ = 0;
+  /// The question asked again after a break: a line's start, then the kept output.
+  std::array<char, kOpenTextCapacity + 1> again_{};
   /// Whether typed text has been echoed on the open line since its last output: the output
   /// to show again then starts after it.
   bool echoed_on_line_ = false;

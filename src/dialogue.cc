@@ -16,6 +16,12 @@ namespace faro {
 
 namespace {
 
+/// Whether a question's prompt is still to be written, or stands on the console already.
+enum class Prompt {
+  kToWrite,  ///< to be written before the answer is read
+  kShown,    ///< asked again already, on the console's fresh line, after a break
+};
+
 /// One run of the dialogue over its streams and the deck that every cycle reuses.
 class Dialogue {
  public:
@@ -26,10 +32,11 @@ class Dialogue {
   int run();
 
  private:
-  /// Writes `prompt` and reads answers until one is a number in the 32-bit signed range;
-  /// the rest of a refused answer's line is discarded, the answer reported, and the prompt
-  /// comes again. Returns no count if the input ends or the output fails first.
-  std::optional<std::int32_t> ask(std::string_view prompt);
+  /// Writes `prompt`, unless it is shown already, and reads answers until one is a number
+  /// in the 32-bit signed range; the rest of a refused answer's line is discarded, the
+  /// answer reported, and the prompt comes again. Returns no count if the input ends or
+  /// the output fails first.
+  std::optional<std::int32_t> ask(std::string_view prompt, Prompt state = Prompt::kToWrite);
   /// Asks for the card count until an answer of at most kDeckCapacity arrives.
   std::optional<std::int32_t> ask_card_count();
   /// Lists the starting order of `card_count` cards, then performs `shuffle_count`
@@ -38,7 +45,10 @@ class Dialogue {
   bool list_shuffles(std::int32_t card_count, std::int32_t shuffle_count);
   /// Reports a refused answer, unless the output has failed, and discards the rest of its
   /// line; on a console that hands over each key as it is typed, discards the line first.
-  void refuse(std::string_view message);
+  /// Returns how the question stands: to be asked again, or asked again already where the
+  /// console threw the line away while the rest of it was awaited, taking the refused
+  /// answer with it, which is then not reported.
+  Prompt refuse(std::string_view message);
   /// Writes `message` to the error stream, after all output written so far.
   void report(std::string_view message);
   /// Ends the dialogue, whether the input ended or a stream failed: closes the line on a
@@ -62,9 +72,9 @@ int Dialogue::run() {
   }
 }
 
-std::optional<std::int32_t> Dialogue::ask(std::string_view prompt) {
+std::optional<std::int32_t> Dialogue::ask(std::string_view prompt, Prompt state) {
   for (;;) {
-    out_.write(prompt);
+    if (state == Prompt::kToWrite) out_.write(prompt);
     const ReadResult answer = read_count(in_);
     if (out_.failed()) return std::nullopt;
     switch (answer.status) {  // GCOVR_EXCL_BR_LINE: gcc adds a branch for values out of range
@@ -73,20 +83,21 @@ std::optional<std::int32_t> Dialogue::ask(std::string_view prompt) {
       case ReadStatus::kNumber:
         return answer.value;
       case ReadStatus::kNoNumber:
-        refuse(kNotANumberError);
+        state = refuse(kNotANumberError);
         break;
       case ReadStatus::kOutOfRange:
-        refuse(kOutOfRangeError);
+        state = refuse(kOutOfRangeError);
         break;
     }
   }
 }
 
 std::optional<std::int32_t> Dialogue::ask_card_count() {
+  Prompt state = Prompt::kToWrite;
   for (;;) {
-    const std::optional<std::int32_t> count = ask(kCardCountPrompt);
+    const std::optional<std::int32_t> count = ask(kCardCountPrompt, state);
     if (!count || *count <= kDeckCapacity) return count;
-    refuse(kTooManyCardsError);
+    state = refuse(kTooManyCardsError);
   }
 }
 
@@ -104,17 +115,22 @@ bool Dialogue::list_shuffles(std::int32_t card_count, std::int32_t shuffle_count
   return true;
 }
 
-void Dialogue::refuse(std::string_view message) {
+Prompt Dialogue::refuse(std::string_view message) {
   // A console that hands over each key as it is typed has the rest of the answer still to
   // come: the complaint waits until the line has ended, so that the line end typed after
   // the answer is echoed before the complaint, not after it on a line of its own. Whole
   // lines, from a console or elsewhere, are complained about at once.
   const bool line_first = in_.keys_as_typed();
-  if (line_first) discard_line(in_);
+  if (line_first) {
+    const unsigned breaks = in_.typed_resumes();
+    discard_line(in_);
+    if (in_.typed_resumes() != breaks) return Prompt::kShown;
+  }
   // Output that fails before the complaint is out, while the line was read or as the
   // output before the complaint is handed on, is reported instead, and alone.
   if (out_.flush()) report(message);
   if (!line_first) discard_line(in_);
+  return Prompt::kToWrite;
 }
 
 void Dialogue::report(std::string_view message) {

@@ -47,10 +47,13 @@ class FdSink : public ByteSink {
   /// characters.
   bool write(const char* data, std::size_t size) override;
   std::size_t block_size() const override { return block_size_; }
+#ifndef _WIN32
+  bool began_after_signal() const override { return began_after_signal_; }
+#endif
 
  private:
   /// Writes all of `text`, whatever it holds, to the descriptor as it stands.
-  bool write_bytes(std::string_view text) const;
+  bool write_bytes(std::string_view text);
   /// Writes `text`, whole characters only, to the console as it can show them.
   bool write_console(std::string_view text);
 
@@ -59,6 +62,12 @@ class FdSink : public ByteSink {
   std::size_t block_size_;
   /// A lead byte that ended the last write to the console, until its trail byte comes.
   HeldLeadByte held_;
+#ifndef _WIN32
+  /// Whether the write under way has put out any byte yet, and whether a signal had
+  /// interrupted it before its first byte.
+  bool wrote_any_ = false;
+  bool began_after_signal_ = false;
+#endif
 #ifdef _WIN32
   /// The console's text on its way out as UTF-16: a heap block, made for a console only.
   std::unique_ptr<wchar_t[]> wide_;
@@ -69,6 +78,12 @@ class FdSink : public ByteSink {
   /// The converted text on its way out: a heap block, made only when there is a conversion.
   std::unique_ptr<char[]> converted_;
 #endif
+};
+
+/// Where a source's bytes are typed: at the console that shows the program's text, or not.
+enum class Typed {
+  kElsewhere,  ///< a pipe, a file, or a console that does not show the program's text
+  kThere,      ///< at the console that shows the program's text
 };
 
 /// Reads from a file descriptor. On POSIX systems interrupted reads are tried again, and a
@@ -86,7 +101,8 @@ class FdSource : public ByteSource, public Keyboard, public JobControl {
   /// Decides here, once, whether `fd` is a console. `console`, when not -1, is the console
   /// that shows the program's text: its stops and resumes are followed from now on, until
   /// this source is destroyed, which puts back the signals' actions and mask as they were.
-  explicit FdSource(int fd, int console = -1);
+  /// `typed` says whether `fd` is typed at that console.
+  explicit FdSource(int fd, int console = -1, Typed typed = Typed::kElsewhere);
   ~FdSource() override;
   FdSource(const FdSource&) = delete;
   FdSource& operator=(const FdSource&) = delete;
@@ -97,6 +113,7 @@ class FdSource : public ByteSource, public Keyboard, public JobControl {
   bool keys_as_typed() const override;
   bool line_feed_returns() const override;
   unsigned resumes() const override;
+  unsigned flushes() const override;
   void report_resumes_to(ResumeListener& listener) override { listener_ = &listener; }
 
  private:
@@ -116,6 +133,11 @@ class FdSource : public ByteSource, public Keyboard, public JobControl {
 
   /// The console whose stops and resumes are followed, or -1.
   int stops_console_;
+  /// The program's own non-blocking descriptor of the console `fd_`, when it is typed at
+  /// the console whose stops it follows and could open one, or -1.
+  int own_fd_;
+  /// The descriptor read: own_fd_ when there is one, else fd_.
+  int read_fd_;
   /// The resumes told to the listener so far.
   unsigned reported_ = 0;
   /// The signal mask from before, put back at the end.

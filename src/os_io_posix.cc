@@ -1,5 +1,6 @@
 // The POSIX side of os_io.h: file descriptors, consoles, and the console's character set
 // as the locale names it.
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -31,19 +32,38 @@ const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
 /// in this order.
 constexpr int kJobSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
 
-/// How many stops a resume has ended: counted by the handler of the stop signals, and read
-/// by the one FdSource that follows them.
+/// How many stops a resume has ended, and how many times Ctrl-Z typed at the console
+/// stopped nothing but threw away the line being typed: counted by the handler of the stop
+/// signals, and read by the one FdSource that follows them.
 volatile std::sig_atomic_t resumed_stops = 0;
+volatile std::sig_atomic_t flushed_lines = 0;
+/// The console whose stops are followed, whose modes say whether Ctrl-Z throws away the
+/// line being typed; -1 while none is.
+volatile std::sig_atomic_t stopping_console = -1;
 
 /// The action that catches `signal`, one of kJobSignals: no SA_RESTART, so that a signal
 /// caught during a read ends it; SIGCONT held back while a stop signal is handled.
 struct sigaction job_action(int signal);
 
+/// Whether the signal that `info` tells of was sent by a console, for a key typed there,
+/// rather than by a program: Linux marks the signals it sends itself SI_KERNEL.
+bool sent_by_console(const siginfo_t* info) {
+#ifdef SI_KERNEL
+  return info->si_code == SI_KERNEL;
+#else
+  static_cast<void>(info);
+  return false;
+#endif
+}
+
 /// The handler of the stop signals. It stops the program as the signal's default action
 /// does, and counts the stop once a resume has ended it. A stop signal does nothing to a
 /// process group that no shell controls (an orphaned one), so the stop counts only when
 /// the SIGCONT that ends every stop is there afterwards, held back until this returns.
-extern "C" void stop_and_count(int signal) {
+/// Otherwise a SIGTSTP that the console sent, for a Ctrl-Z typed there, counts as a flush:
+/// the console threw away the line being typed, unless its mode keeps it (noflsh). One
+/// that another program sent (kill -TSTP) threw nothing away.
+extern "C" void stop_and_count(int signal, siginfo_t* info, void* /*context*/) {
   const int saved_errno = errno;
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
@@ -61,6 +81,13 @@ extern "C" void stop_and_count(int signal) {
   static_cast<void>(::sigpending(&pending));
   if (sigismember(&pending, SIGCONT) == 1) {
     resumed_stops = resumed_stops + 1;
+  } else if (signal == SIGTSTP && sent_by_console(info)) {
+    // tcgetattr is safe in a signal handler; a console that does not answer is taken to
+    // throw the line away, as every console does by default.
+    termios modes{};
+    if (::tcgetattr(stopping_console, &modes) != 0 || (modes.c_lflag & NOFLSH) == 0) {
+      flushed_lines = flushed_lines + 1;
+    }
   }
   errno = saved_errno;
 }
@@ -74,7 +101,8 @@ struct sigaction job_action(int signal) {
   if (signal == SIGCONT) {
     action.sa_handler = end_wait;
   } else {
-    action.sa_handler = stop_and_count;
+    action.sa_sigaction = stop_and_count;
+    action.sa_flags = SA_SIGINFO;
     for (const int other : kJobSignals) sigaddset(&action.sa_mask, other);
   }
   return action;
@@ -173,6 +201,8 @@ FdSink::~FdSink() {
 }
 
 bool FdSink::write(const char* data, std::size_t size) {
+  wrote_any_ = false;
+  began_after_signal_ = false;
   const std::string_view text(data, size);
   if (!console_) return write_bytes(text);
   const auto [finished, rest] = held_.take(text);
@@ -180,7 +210,7 @@ bool FdSink::write(const char* data, std::size_t size) {
   return write_console(rest);
 }
 
-bool FdSink::write_bytes(std::string_view text) const {
+bool FdSink::write_bytes(std::string_view text) {
   // The one loop that carries a write through: an interrupted write is tried again, a
   // partial one goes on from where it stopped, and a descriptor that another program left
   // non-blocking is waited for until it takes more. A write that takes nothing at all
@@ -193,7 +223,9 @@ bool FdSink::write_bytes(std::string_view text) const {
     }
     if (written > 0) {
       text.remove_prefix(static_cast<std::size_t>(written));
+      wrote_any_ = true;
     } else if (errno == EINTR) {
+      began_after_signal_ |= !wrote_any_;
       continue;
     } else if (!would_block() || !wait_until_ready(fd_, POLLOUT)) {
       return false;
@@ -212,11 +244,33 @@ bool FdSink::write_console(std::string_view text) {
   return true;
 }
 
-FdSource::FdSource(int fd, int console)
-    : fd_(fd), console_(is_console(fd)), stops_console_(console) {
+namespace {
+
+/// A descriptor of the program's own for the console `fd`, opened anew and non-blocking, or
+/// -1 when it cannot be opened. Non-blocking belongs to the open file description: the one
+/// that the program shares with its shell stays as it is.
+int open_non_blocking(int fd) {
+  char name[256];
+  if (::ttyname_r(fd, name, sizeof name) != 0) return -1;
+  return ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+}  // namespace
+
+FdSource::FdSource(int fd, int console, Typed typed)
+    : fd_(fd),
+      console_(is_console(fd)),
+      stops_console_(console),
+      // Following stops, a console is read without blocking, so that the one wait is the
+      // one that lets a resume through: a stop that comes between the wait and the read,
+      // when the console has thrown the line away, leaves nothing to read, and the read
+      // comes back to the wait instead of waiting itself, past the resume.
+      own_fd_(stops_console_ >= 0 && typed == Typed::kThere ? open_non_blocking(fd) : -1),
+      read_fd_(own_fd_ >= 0 ? own_fd_ : fd) {
   sigemptyset(&old_mask_);
   sigemptyset(&wait_mask_);
   if (stops_console_ < 0) return;
+  stopping_console = stops_console_;
   // SIGCONT waits, but in the wait for input, from before the first output on.
   sigset_t held{};
   sigemptyset(&held);
@@ -234,6 +288,7 @@ FdSource::FdSource(int fd, int console)
 }
 
 FdSource::~FdSource() {
+  if (own_fd_ >= 0) ::close(own_fd_);
   if (stops_console_ < 0) return;
   for (std::size_t i = 0; i < std::size(kJobSignals); ++i) {
     ::sigaction(kJobSignals[i], &old_actions_[i], nullptr);
@@ -250,7 +305,7 @@ std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
   // non-blocking is waited for. Any other failure is the caller's to report.
   const bool follows_stops = stops_console_ >= 0;
   for (;;) {
-    const unsigned now = resumes();
+    const unsigned now = resumes() + flushes();
     if (listener_ != nullptr && now != reported_ && in_foreground()) {
       reported_ = now;
       if (!listener_->resumed()) return 0;
@@ -258,13 +313,13 @@ std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
     // In the background of its own console, a read makes the console stop the program
     // (SIGTTIN) rather than wait, as job control has it: no wait before it.
     if (follows_stops && !in_background()) {
-      pollfd entry{fd_, POLLIN, 0};
+      pollfd entry{read_fd_, POLLIN, 0};
       if (::ppoll(&entry, 1, nullptr, &wait_mask_) < 0) {
         if (errno == EINTR) continue;
         return -1;
       }
     }
-    const ssize_t count = ::read(fd_, buffer, capacity);
+    const ssize_t count = ::read(read_fd_, buffer, capacity);
     if (count >= 0) return count;
     if (errno == EINTR) continue;
     if (!would_block() || (!follows_stops && !wait_until_ready(fd_, POLLIN))) return -1;
@@ -273,6 +328,10 @@ std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
 
 unsigned FdSource::resumes() const {
   return stops_console_ < 0 ? 0 : static_cast<unsigned>(resumed_stops);
+}
+
+unsigned FdSource::flushes() const {
+  return stops_console_ < 0 ? 0 : static_cast<unsigned>(flushed_lines);
 }
 
 bool FdSource::in_background() const {

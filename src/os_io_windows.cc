@@ -62,7 +62,7 @@ bool FdSink::write(const char* data, std::size_t size) {
   return write_console(rest);
 }
 
-bool FdSink::write_bytes(std::string_view text) const {
+bool FdSink::write_bytes(std::string_view text) {
   // The one loop that carries a write through: a partial write goes on from where it
   // stopped; no signal interrupts one on Windows. A write that takes nothing at all would
   // be tried again forever: it fails, as a full device does.
@@ -107,7 +107,7 @@ bool FdSink::write_console(std::string_view text) {
   return true;
 }
 
-FdSource::FdSource(int fd, int /*console*/)
+FdSource::FdSource(int fd, int /*console*/, Typed /*typed*/)
     : fd_(fd), console_(is_console(fd)), wide_(wide_block(console_)) {}
 
 FdSource::~FdSource() = default;
@@ -155,6 +155,11 @@ bool FdSource::line_feed_returns() const {
 
 unsigned FdSource::resumes() const {
   // A Windows console program is never stopped and resumed.
+  return 0;
+}
+
+unsigned FdSource::flushes() const {
+  // Nor does a Windows console throw away a line on a key that stops programs elsewhere.
   return 0;
 }
 

@@ -26,7 +26,7 @@ StandardStreams::StandardStreams()
     : console_(text_console()),
       facts_(output_on(console_)),
       typed_(console_ >= 0 && same_console(kStdin, console_)),
-      stdin_(kStdin, console_),
+      stdin_(kStdin, console_, typed_ ? Typed::kThere : Typed::kElsewhere),
       stdout_(kStdout, kAllMessages),
       stderr_(kStderr, kAllMessages),
       // The keyboard is the console's only when standard input is typed there. Each is

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 namespace faro {
 
@@ -41,7 +40,10 @@ bool TextOutput::flush() {
   if (used_ > 0 && !failed_) {
     if (line_ != nullptr) line_->begin_output();
     failed_ = !sink_.write(buffer_.get(), used_);
-    if (!failed_ && line_ != nullptr) line_->show_output({buffer_.get(), used_});
+    if (!failed_ && line_ != nullptr) {
+      line_->show_output({buffer_.get(), used_},
+                         sink_.began_after_signal() ? Written::kAfterSignal : Written::kAtOnce);
+    }
   }
   used_ = 0;
   return !failed_;
@@ -112,13 +114,11 @@ bool TextInput::refill() {
 }
 
 bool TextInput::resumed() {
-  // The console decides what to show again: nothing when output since the resume has
+  // The console decides what to show again: nothing when output since the break has
   // already gone on the fresh line. The question goes out again only where the output
   // that asked it is shown.
-  if (const std::optional<std::string_view> shown = line_.resume()) {
-    if (line_.keyboard() != nullptr) ++typed_resumes_;
-    if (tied_.on_console(line_)) tied_.write(*shown);
-  }
+  const std::string_view again = line_.resume();
+  if (!again.empty() && tied_.on_console(line_)) tied_.write(again);
   return tied_.flush();
 }
 

@@ -122,13 +122,13 @@ class TextInput : public ResumeListener {
   bool keys_as_typed() const {
     return line_.keyboard() != nullptr && line_.keyboard()->keys_as_typed();
   }
-  /// How many times a stop and a resume have come while this input, typed at the console,
-  /// was awaited: each time the console no longer shows what was typed before, and an
-  /// answer begun then is to be dropped.
-  unsigned typed_resumes() const { return typed_resumes_; }
+  /// How many times the console has thrown away the line being typed for this input, as
+  /// a stop and a resume do and Ctrl-Z where it stops nothing: each time the console no
+  /// longer shows what was typed before, and an answer begun then is to be dropped.
+  unsigned typed_resumes() const { return line_.keyboard() != nullptr ? line_.breaks() : 0; }
 
-  /// Asks the question again on the console's fresh line; returns false once the output
-  /// cannot be written.
+  /// Asks the question again on a line of its own; returns false once the output cannot
+  /// be written.
   bool resumed() override;
 
  private:
@@ -141,7 +141,6 @@ class TextInput : public ResumeListener {
   ConsoleLine& line_;
   bool ended_ = false;
   bool failed_ = false;
-  unsigned typed_resumes_ = 0;
   std::size_t pos_ = 0;
   std::size_t size_ = 0;
   /// What was read and not consumed yet: a block of its own, kept off a small stack.

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,19 +87,24 @@ TEST(ConsoleLine, FollowsOutputAndTheEchoTypedAfterIt) {
   }
 }
 
-/// A job control whose count of resumes a test steps.
+/// A job control whose counts of resumes and of flushes a test steps.
 class TestJob : public JobControl {
  public:
   unsigned resumes() const override { return count; }
+  unsigned flushes() const override { return flushed; }
   void report_resumes_to(ResumeListener& /*listener*/) override {}
 
   unsigned count = 0;
+  unsigned flushed = 0;
 };
 
-/// One step of what a console goes through: output shown, input echoed, or a stop and a
-/// resume of the program.
+/// One step of what a console goes through: output shown, input echoed, a stop and a resume
+/// of the program, Ctrl-Z that stopped nothing, output whose write a stop and a resume
+/// interrupted before its first byte, as a write from the background is, and which went out
+/// after the resume, or output written whole before a stop and a resume that came before
+/// its write returned.
 struct Step {
-  enum Kind { kOut, kIn, kResume } kind;
+  enum Kind { kOut, kIn, kResume, kFlush, kOutAfterResume, kOutBeforeResume } kind;
   std::string text;
 };
 
@@ -118,6 +122,19 @@ void take(ConsoleLine& line, TestJob& job, const std::vector<Step>& steps) {
       case Step::kResume:
         ++job.count;
         break;
+      case Step::kFlush:
+        ++job.flushed;
+        break;
+      case Step::kOutAfterResume:
+        line.begin_output();
+        ++job.count;
+        line.show_output(step.text, Written::kAfterSignal);
+        break;
+      case Step::kOutBeforeResume:
+        line.begin_output();
+        ++job.count;
+        line.show_output(step.text);
+        break;
     }
   }
 }
@@ -126,31 +143,53 @@ void take(ConsoleLine& line, TestJob& job, const std::vector<Step>& steps) {
 const std::string kQuestion(16, 'c');
 const std::string kLastQuestion(20, 's');
 
-TEST(ConsoleLine, ResumeShowsAgainTheOutputOnTheOpenLine) {
-  // After a stop and a resume the shell leaves the cursor on a fresh line: what output
-  // stood on the open line after the last answer echoed there is to be shown again, once.
-  // Output written after the resume already went on the fresh line.
+TEST(ConsoleLine, ResumeAsksTheQuestionAgainOnALineOfItsOwn) {
+  // After a break the question faro waits on is to be shown again, once, starting a line:
+  // after a resume the shell has left the cursor on a fresh line, at its start unless the
+  // console keeps the column on a line feed; after Ctrl-Z that stopped nothing the cursor
+  // stands after the typed text, so the question comes after a line end. Output written
+  // after the break already went on the line the break left. Nothing to show is "".
   using enum Step::Kind;
   const struct {
     Echo echo;
+    bool feeds_return;
     std::vector<Step> steps;
-    std::optional<std::string> shown;
+    std::string shown;
   } cases[] = {
-      {Echo::kEverything, {{kOut, "prompt"}, {kResume, ""}}, "prompt"},
-      {Echo::kEverything, {{kOut, "prompt"}}, std::nullopt},
-      {Echo::kEverything, {{kOut, "line\r\n"}, {kResume, ""}}, ""},
-      {Echo::kEverything, {{kOut, "prompt"}, {kIn, "12"}, {kResume, ""}}, "prompt"},
-      {Echo::kEverything, {{kOut, "one"}, {kIn, "12 "}, {kOut, "two"}, {kResume, ""}}, "two"},
-      {Echo::kNothing, {{kOut, "one"}, {kIn, "12 "}, {kOut, "two"}, {kResume, ""}}, "onetwo"},
-      {Echo::kEverything, {{kOut, "prompt"}, {kResume, ""}, {kOut, "rest\r\nnext"}}, std::nullopt},
-      {Echo::kEverything, {{kOut, "prompt"}, {kResume, ""}, {kResume, ""}}, "prompt"},
-      {Echo::kEverything, {{kOut, "prompt"}, {kIn, "12"}, {kOut, ""}, {kResume, ""}}, "prompt"},
+      {Echo::kEverything, true, {{kOut, "prompt"}, {kResume, ""}}, "prompt"},
+      {Echo::kEverything, true, {{kOut, "prompt"}}, ""},
+      {Echo::kEverything, true, {{kOut, "line\r\n"}, {kResume, ""}}, ""},
+      {Echo::kEverything, true, {{kOut, "prompt"}, {kIn, "12"}, {kResume, ""}}, "prompt"},
+      {Echo::kEverything, true, {{kOut, "one"}, {kIn, "12 "}, {kOut, "two"}, {kResume, ""}}, "two"},
+      {Echo::kNothing, true, {{kOut, "one"}, {kIn, "12 "}, {kOut, "two"}, {kResume, ""}}, "onetwo"},
+      {Echo::kEverything, true, {{kOut, "prompt"}, {kResume, ""}, {kOut, "rest\r\nnext"}}, ""},
+      {Echo::kEverything, true, {{kOut, "prompt"}, {kResume, ""}, {kResume, ""}}, "prompt"},
+      {Echo::kEverything,
+       true,
+       {{kOut, "prompt"}, {kIn, "12"}, {kOut, ""}, {kResume, ""}},
+       "prompt"},
+      // A blank line typed: the question is still the one awaited.
+      {Echo::kEverything, true, {{kOut, "prompt"}, {kIn, "\n"}, {kResume, ""}}, "prompt"},
+      {Echo::kEverything, true, {{kOut, "prompt"}, {kIn, "\n"}, {kFlush, ""}}, "\nprompt"},
+      // A console that keeps the column on a line feed needs a carriage return first.
+      {Echo::kEverything, false, {{kOut, "prompt"}, {kResume, ""}}, "\rprompt"},
+      {Echo::kEverything, false, {{kOut, "prompt"}, {kIn, "\n"}, {kResume, ""}}, "\rprompt"},
+      {Echo::kEverything, false, {{kOut, "\rprompt"}, {kResume, ""}}, "\rprompt"},
+      // Ctrl-Z that stopped nothing: echoed or not, the cursor is after text.
+      {Echo::kEverything, true, {{kOut, "prompt"}, {kIn, "12"}, {kFlush, ""}}, "\nprompt"},
+      {Echo::kNothing, true, {{kOut, "prompt"}, {kIn, "12"}, {kFlush, ""}}, "\nprompt"},
+      {Echo::kCaretControls, true, {{kOut, "prompt"}, {kFlush, ""}}, "\nprompt"},
+      // A write that the stop interrupted went out whole after the resume.
+      {Echo::kEverything, true, {{kOutAfterResume, "prompt"}}, ""},
+      {Echo::kEverything, true, {{kOutBeforeResume, "prompt"}}, "prompt"},
       // Refused answers from a pipe leave question after question on the line, more than
       // the room kept: the question asked last is shown again, with what fits before it.
       {Echo::kNothing,
+       true,
        {{kOut, kQuestion}, {kOut, kQuestion}, {kOut, kQuestion}, {kOut, kQuestion}, {kResume, ""}},
        kQuestion + kQuestion + kQuestion + kQuestion},
       {Echo::kNothing,
+       true,
        {{kOut, kQuestion},
         {kOut, kQuestion},
         {kOut, kQuestion},
@@ -164,17 +203,28 @@ TEST(ConsoleLine, ResumeShowsAgainTheOutputOnTheOpenLine) {
     SCOPED_TRACE(::testing::PrintToString(c.shown));
     TestKeyboard keyboard;
     keyboard.echoes = c.echo;
+    keyboard.feeds_return = c.feeds_return;
     TestJob job;
     ConsoleLine line(&keyboard, &job);
     take(line, job, c.steps);
-    const std::optional<std::string_view> shown = line.resume();
-    ASSERT_EQ(shown.has_value(), c.shown.has_value());
-    if (!shown) continue;
-    EXPECT_EQ(*shown, *c.shown);
-    // Once taken in, the resume leaves a fresh line, with nothing more to show.
-    EXPECT_EQ(line.line_start(), "");
-    EXPECT_FALSE(line.resume().has_value());
+    const unsigned breaks = line.breaks();
+    EXPECT_EQ(line.resume(), c.shown);
+    // Once taken in, the break asks nothing more.
+    EXPECT_EQ(line.resume(), "");
+    EXPECT_EQ(line.breaks(), job.count + job.flushed);
+    EXPECT_GE(line.breaks(), breaks);
   }
+}
+
+TEST(ConsoleLine, CtrlZWithInputFromElsewhereAsksAgainAfterTheLine) {
+  // Input from a pipe, the output on a console where Ctrl-Z stopped nothing: what the
+  // console echoed is not known, so the question starts a line of its own after a line end.
+  TestJob job;
+  ConsoleLine line(nullptr, &job);
+  line.begin_output();
+  line.show_output("prompt");
+  ++job.flushed;
+  EXPECT_EQ(line.resume(), "\nprompt");
 }
 
 TEST(ConsoleLine, NoJobNoResume) {
@@ -182,7 +232,7 @@ TEST(ConsoleLine, NoJobNoResume) {
   TestKeyboard keyboard;
   ConsoleLine line(&keyboard, nullptr);
   line.show_output("prompt");
-  EXPECT_FALSE(line.resume().has_value());
+  EXPECT_EQ(line.resume(), "");
   EXPECT_EQ(line.line_start(), "\n");
 }
 

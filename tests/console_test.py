@@ -204,6 +204,71 @@ class LinuxConsole(ConsoleCase):
         tmux.wait_for(screen[:-1] + [CARDS + "3 1", SHUFFLES + BEFORE_ROW,
                                      "   1   2   3", FIRST_ROW, "   1   3   2", CARDS])
 
+    def test_ctrl_z_at_a_terminals_first_program_asks_again(self):
+        # faro as a terminal's first program (here run by a plain sh, whose process group
+        # no shell controls): Ctrl-Z stops nothing, but the console throws away the "12"
+        # being typed and shows ^Z. The question comes again on a line of its own, and the
+        # answer typed there is the one used, handed over as lines or as keys alike.
+        for stty in ("", "stty -icanon; "):
+            with self.subTest(stty=stty):
+                tmux = self.start(stty + shlex.quote(PROGRAM))
+                tmux.wait_for([CARDS])
+                tmux.type("12")
+                tmux.wait_for([CARDS + "12"])
+                tmux.type("C-z")
+                tmux.wait_for([CARDS + "12^Z", CARDS])
+                tmux.type("3 1", "Enter")
+                tmux.wait_for([CARDS + "12^Z", CARDS + "3 1", SHUFFLES + BEFORE_ROW,
+                               "   1   2   3", FIRST_ROW, "   1   3   2", CARDS])
+
+    def test_stop_in_a_shell_asks_again_where_the_question_is_needed(self):
+        # Ctrl-Z and fg in a shell with job control: after a blank line, after a refused
+        # "x" whose line the stop threw away (keys as typed: no complaint about it), and on
+        # a console whose line feeds keep the column (the question starts at the row's
+        # start). Each time the question stands once on the last row, and "3 1" answers it.
+        for stty, typed in (("", "Enter"), ("stty -icanon; ", "x"), ("stty -onlcr; ", "")):
+            with self.subTest(stty=stty, typed=typed):
+                tmux = self.start("env PS1='$ ' bash --norc --noprofile -i")
+                tmux.wait_for(["$"])
+                tmux.type(stty + shlex.quote(PROGRAM), "Enter")
+                tmux.wait_until(lambda screen: screen[-1:] == [CARDS])
+                # Typed keys, read by faro or thrown away by Ctrl-Z, answer nothing.
+                if typed:
+                    tmux.type(typed)
+                tmux.type("C-z")
+                # Where line feeds keep the column, the shell's rows start further right.
+                tmux.wait_until(lambda screen: screen[-1:] != [] and screen[-1].strip() == "$")
+                tmux.type("fg", "Enter")
+                screen = tmux.wait_until(lambda screen: screen[-1:] != [] and
+                                         screen[-1].endswith(CARDS) and
+                                         any(row.strip() == "$ fg" for row in screen))
+                fg = max(at for at, row in enumerate(screen) if row.strip() == "$ fg")
+                self.assertEqual([row.strip() for row in screen[fg + 1:-1]],
+                                 [shlex.quote(PROGRAM)])
+                self.assertEqual(screen[-1], CARDS)
+                self.assertNotIn(COMPLAINT, screen)
+                tmux.type("3 1", "Enter")
+                tmux.wait_until(lambda screen: screen[-2:] == ["   1   3   2", CARDS])
+
+    def test_stopped_inside_its_first_write_shows_the_question_once(self):
+        # With tostop, faro's first prompt, written from the background, stops it before
+        # anything is shown; fg brings it back, and the question is written once.
+        tmux = self.start("env PS1='$ ' bash --norc --noprofile -i")
+        tmux.wait_for(["$"])
+        program = shlex.quote(PROGRAM)
+        tmux.type(f"stty tostop; {program} & echo pid=$!", "Enter")
+        screen = tmux.wait_until(lambda screen: any(line.startswith("pid=") for line in screen))
+        wait_for_state(int(next(line for line in screen if line.startswith("pid="))[4:]), "T")
+        tmux.type("Enter")
+        screen = tmux.wait_until(lambda screen: screen[-1:] == ["$"] and any(
+            re.match(r"^\[1\]\+ +Stopped", line) for line in screen))
+        self.assertFalse(any(CARDS in line for line in screen), screen)
+        tmux.type("fg", "Enter")
+        screen = tmux.wait_for(screen[:-1] + ["$ fg", program, CARDS])
+        tmux.type("3 1", "Enter")
+        tmux.wait_for(screen[:-1] + [CARDS + "3 1", SHUFFLES + BEFORE_ROW, "   1   2   3",
+                                     FIRST_ROW, "   1   3   2", CARDS])
+
     def test_luit_translates_the_raw_bytes_of_the_c_locale(self):
         # In the C locale faro writes Shift_JIS as it stands, and luit translates it.
         tmux = self.start("LC_ALL=C luit -encoding SJIS " + shlex.quote(PROGRAM))

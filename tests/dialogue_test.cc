@@ -65,6 +65,8 @@ struct Options {
   bool err_on_console = false;
   /// Whether the console hands over each key as it is typed.
   bool keys_as_typed = false;
+  /// Whether what cuts the read at `resume_at` short is Ctrl-Z that stops nothing.
+  bool flush = false;
 };
 
 Outcome run(std::vector<std::string> input, Options options = {}) {
@@ -73,6 +75,7 @@ Outcome run(std::vector<std::string> input, Options options = {}) {
   MemorySource source(std::move(input), &out_sink);
   source.fail_at_end = options.read_fails;
   source.resume_at = options.resume_at;
+  source.flush_at_resume = options.flush;
   source.echoes = Echo::kEverything;
   source.typed_ahead_all = options.typed == Typed::kAhead;
   source.key_by_key = options.keys_as_typed;
@@ -428,15 +431,20 @@ TEST(Dialogue, AnswerTypedBeforeAStopIsDropped) {
 
 TEST(Dialogue, StopWhileTheRestOfARefusedLineIsDiscarded) {
   // Keys handed over as typed: the refused "ab" waits for the rest of its line when a stop
-  // comes. That line is gone from the console with it, so the line typed at the question
-  // asked again is not thrown away: the complaint comes once its line end is echoed, and
-  // the line answers the question that follows.
-  const Outcome r =
-      run({"ab", "8 1\n"},
-          {.console = true, .resume_at = 1, .err_on_console = true, .keys_as_typed = true});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kCards + kCards + cycle(8, 1) + kCards + "\r\n");
-  EXPECT_EQ(r.err, kNotANumber);
+  // comes. That line is gone from the console with it, and so is the refused answer: it is
+  // not complained about, and the line typed at the question asked again on the fresh line
+  // answers that question, which is not asked a third time.
+  for (const bool flush : {false, true}) {
+    SCOPED_TRACE(flush);
+    const Outcome r = run({"ab", "8 1\n"}, {.console = true,
+                                            .resume_at = 1,
+                                            .err_on_console = true,
+                                            .keys_as_typed = true,
+                                            .flush = flush});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kCards + (flush ? "\r\n" : "") + cycle(8, 1) + kCards + "\r\n");
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 /// A console that stands for the console's job control too: the program is stopped and

@@ -51,8 +51,10 @@ def open_console(mode: str = "-echo") -> tuple[int, int]:
     compared byte for byte, in `mode`, settings as stty names them: it hands over typed
     lines, makes the carriage return of Enter a line feed and echoes what is typed, unless
     the mode says otherwise ("-echo", "echonl", "-icanon", "-echoctl", "-icrnl"). Handing
-    over keys as typed, Ctrl-Z is a byte like any other, which ends faro's input. As output
-    passes unchanged, an echoed line feed keeps the cursor's column."""
+    over keys as typed, Ctrl-Z is a byte like any other, which ends faro's input, unless
+    "isig" keeps it the key that stops programs; "noflsh" keeps the line being typed when
+    it is pressed. As output passes unchanged, an echoed line feed keeps the cursor's
+    column."""
     leader, follower = pty.openpty()
     attrs = termios.tcgetattr(follower)
     attrs[1] &= ~termios.OPOST
@@ -72,6 +74,10 @@ def open_console(mode: str = "-echo") -> tuple[int, int]:
     attrs[0] |= termios.ICRNL
     if "-icrnl" in settings:
         attrs[0] &= ~termios.ICRNL
+    if "isig" in settings:
+        attrs[3] |= termios.ISIG
+    if "noflsh" in settings:
+        attrs[3] |= termios.NOFLSH
     termios.tcsetattr(follower, termios.TCSANOW, attrs)
     return leader, follower
 

@@ -12,6 +12,7 @@ SUITE is one of:
   cmd          faro.exe redirected and piped by Wine's own cmd, from batch files
   zero_write   standard output whose writes take nothing (with zero_write.cc preloaded)
   stop_window  a stop and a resume just before the wait for input (stop_before_wait.cc)
+  read_window  a stop between the wait for input and the read (stop_before_read.cc)
   failing_calls  system calls that fail on purpose (with failing_calls.cc preloaded)
   windows_faults  Windows calls that fail on purpose (faro_faults.exe, windows_faults.cc)
   slow         2147483647 shuffles of an empty deck (40 GB of output; not run by CTest)
@@ -19,6 +20,7 @@ COMMAND runs the program: the built binary, or an emulator followed by it (for c
 followed by faro.exe). With --preload, every program the tests start has LIBRARY preloaded.
 """
 
+import fcntl
 import os
 import resource
 import shlex
@@ -28,6 +30,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 from pathlib import Path
@@ -278,7 +281,8 @@ class Console(unittest.TestCase):
         # that line, once.
         read_until(self.leader, self.text(CARDS))
         stop_and_resume(self.proc.pid)
-        self.assertEqual(read_until(self.leader, self.text(CARDS)), self.text(CARDS))
+        # The console keeps the column on a line feed: the question starts with a CR.
+        self.assertEqual(read_until(self.leader, self.text(CARDS)), b"\r" + self.text(CARDS))
         self.type("8 1\n")
         read_until(self.leader, self.text("   1   5   2   6   3   7   4   8\n" + CARDS))
         os.write(self.leader, eof_key(self.leader))
@@ -391,12 +395,36 @@ class StopAndResume(unittest.TestCase):
     END = "\x04"
     # name, mode, keys before, signals, how many prompts are out before the keys after are
     # typed, keys after, what the console shows (faro's text with "\n" as CR LF, echoes in
-    # [ ]), where standard output goes
+    # [ ]), where standard output goes. The console passes output through unchanged, as
+    # under stty -opost, so the shell's fresh line after a resume keeps the cursor's column:
+    # what must start a line there starts with a carriage return.
     ROWS = [
+        # A blank line typed: the question awaited is still the one asked.
+        ("blank line, then a stop", "echo", "\r", "stop", 2, "8 1\r",
+         CARDS + "[\n]\r" + CARDS + "[8 1\n]" + cycle(8, 1)[len(CARDS):] + CARDS + "\n",
+         "console"),
+        # The refused "x" waits for the rest of its line, which the stop throws away with
+        # it: no complaint, and "3 1" answers the question asked again.
+        ("a refused answer thrown away by a stop, keys as typed", "-icanon", "x", "stop", 2,
+         "3 1\r", CARDS + "[x]\r" + CARDS + "[3 1\n]" + cycle(3, 1)[len(CARDS):] + CARDS +
+         "[^Z]\n", "console"),
+        # faro as a terminal's first program: Ctrl-Z typed there stops nothing, but the
+        # console throws the line away and echoes ^Z after it; the question comes again on
+        # a line of its own. Where the console keeps the line, Ctrl-Z is as nothing typed,
+        # and the answer is what the row shows.
+        ("Ctrl-Z at a terminal's first program", "echo", "12", "ctrl-z", 2, "3 1\r",
+         CARDS + "[12^Z]\n" + CARDS + "[3 1\n]" + cycle(3, 1)[len(CARDS):] + CARDS + "\n",
+         "console"),
+        ("Ctrl-Z at a terminal's first program, keys as typed", "-icanon isig", "12",
+         "ctrl-z", 2, "3 1\r", CARDS + "[12^Z]\n" + CARDS + "[3 1\n]" +
+         cycle(3, 1)[len(CARDS):] + CARDS + "[^Z]\n", "console"),
+        ("Ctrl-Z at a terminal's first program that keeps the line", "echo noflsh", "12",
+         "ctrl-z", 1, "3 1\r", CARDS + "[12^Z3 1\n]" + cycle(123, 1)[len(CARDS):] + CARDS +
+         "\n", "console"),
         ("stop at the prompt", "echo", "", "stop", 2, "8 1\r",
-         CARDS + CARDS + "[8 1\n]" + cycle(8, 1)[len(CARDS):] + CARDS + "\n", "console"),
+         CARDS + "\r" + CARDS + "[8 1\n]" + cycle(8, 1)[len(CARDS):] + CARDS + "\n", "console"),
         ("half an answer typed, keys as typed", "-icanon", "12", "stop", 2, "3 1\r",
-         CARDS + "[12]" + CARDS + "[3 1\n]" + cycle(3, 1)[len(CARDS):] + CARDS + "[^Z]\n",
+         CARDS + "[12]\r" + CARDS + "[3 1\n]" + cycle(3, 1)[len(CARDS):] + CARDS + "[^Z]\n",
          "console"),
         ("cont alone", "echo", "", "cont", 1, "8 1\r",
          CARDS + "[8 1\n]" + cycle(8, 1)[len(CARDS):] + CARDS + "\n", "console"),
@@ -414,7 +442,7 @@ class StopAndResume(unittest.TestCase):
         # The end key after "3" hands it over without a line end; the stop drops it, and
         # the console's line is the shell's fresh one, which needs no line end at the end.
         ("stdout a file, an answer cut by the end key, then a stop", "echo", "3" + END, "stop",
-         0, "", "[3]", "file"),
+         0, "", "[3]\r", "file"),
     ]
 
     def test_stops_and_resumes(self):
@@ -493,6 +521,10 @@ class StopAndResume(unittest.TestCase):
         def type_keys(text: str):
             os.write(leader, text.encode().replace(self.END.encode(), typed_end))
         group = {"start_new_session": True} if signals == "orphan" else {"process_group": 0}
+        if signals == "ctrl-z":
+            # A session of its own, whose controlling terminal the console is.
+            group = {"start_new_session": True,
+                     "preexec_fn": lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)}
         proc = start(self, stdin=follower, stdout=out, stderr=follower,
                      env=dict(os.environ, LC_ALL="C.UTF-8"), **group)
         prompt = on_console(CARDS, "utf-8")
@@ -511,8 +543,14 @@ class StopAndResume(unittest.TestCase):
         if signals == "stop":
             stop_and_resume(proc.pid)
         elif signals == "orphan":
-            # Taken in, and so done with, before anything more is typed.
-            os.kill(proc.pid, signal.SIGTSTP)
+            # Taken in, and so done with, before anything more is typed: Ctrl-Z's signal
+            # and a background write's, neither sent by the console.
+            for stop in (signal.SIGTSTP, signal.SIGTTOU):
+                os.kill(proc.pid, stop)
+                wait_for_delivery(proc.pid, stop)
+        elif signals == "ctrl-z":
+            os.write(leader, bytes([termios.tcgetattr(follower)[6][termios.VSUSP][0]]))
+            screen = read_more(leader, screen, b"^Z")
             wait_for_delivery(proc.pid, signal.SIGTSTP)
         else:
             os.kill(proc.pid, signal.SIGCONT)
@@ -524,6 +562,11 @@ class StopAndResume(unittest.TestCase):
         type_keys(after)
         if on_screen:
             screen = read_more(leader, screen, prompt, shown.count(CARDS))
+        if "isig" in mode.split():
+            # Ctrl-Z as a byte again, to end the input.
+            attrs = termios.tcgetattr(follower)
+            attrs[3] &= ~termios.ISIG
+            termios.tcsetattr(follower, termios.TCSANOW, attrs)
         os.write(leader, end)
         self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
         os.close(follower)
@@ -911,6 +954,16 @@ class FailingCalls(unittest.TestCase):
              True),
             ("fstat of a pipe fails: smaller blocks, the same bytes", "fstat:1-:EIO",
              lambda fail: self.full_pipe(fail, read=True), 0, "", transcript(1000, 1000), True),
+            # Ctrl-Z at a terminal's first program, whose modes cannot be read: the console
+            # is taken to have thrown the line away, and the question comes again.
+            ("tcgetattr fails, Ctrl-Z at a terminal's first program", "tcgetattr:1-:EIO",
+             self.first_program, 0, "", sjis(CARDS + "\n") + transcript(3, 1) + b"\r\n",
+             True),
+            # No descriptor of its own for the console: faro reads the one it was given.
+            ("opening the console anew fails", "open:1:EMFILE", self.console, 0, "",
+             eight_on_console, True),
+            ("the console's name is not told", "ttyname_r:1:ENOTTY", self.console, 0, "",
+             eight_on_console, True),
             # The console's character set cannot be converted to: the bytes as they are.
             ("iconv_open fails on a UTF-8 console", "iconv_open:1:EMFILE",
              lambda fail: self.console(fail, "C.UTF-8"), 0, "", eight_on_console, True),
@@ -960,6 +1013,22 @@ class FailingCalls(unittest.TestCase):
                      env=self.env(fail))
         os.close(read_end)
         out = proc.stdout.read()
+        return proc.wait(timeout=HANG_LIMIT), out, proc.stderr.read()
+
+    def first_program(self, fail: str) -> tuple[int, bytes, bytes]:
+        """faro the first program of a console that echoes nothing, whose controlling
+        terminal it is: "12", Ctrl-Z, then "3 1" and the end of input typed after it."""
+        leader, follower = console_for(self)
+        proc = start(self, stdin=follower, stdout=follower, stderr=subprocess.PIPE,
+                     env=self.env(fail), start_new_session=True,
+                     preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        out = read_until(leader, sjis(CARDS), SCREEN_LIMIT)
+        os.write(leader, b"12" + bytes([termios.tcgetattr(follower)[6][termios.VSUSP][0]]))
+        wait_for_delivery(proc.pid, signal.SIGTSTP)
+        out = read_more(leader, out, sjis(CARDS), 2)
+        os.write(leader, b"3 1\r" + eof_key(follower))
+        os.close(follower)
+        out += drain(leader)
         return proc.wait(timeout=HANG_LIMIT), out, proc.stderr.read()
 
     def console(self, fail: str, locale: str = "C", mode: str = "-echo",
@@ -1061,13 +1130,38 @@ class StopWindow(unittest.TestCase):
         screen = read_until(leader, prompt, SCREEN_LIMIT)
         wait_for_state(proc.pid, "T")
         os.kill(proc.pid, signal.SIGCONT)
-        # The question asked again on the fresh line, and the wait goes on.
+        # The question asked again on the fresh line, at its start, as the console keeps the
+        # column on a line feed, and the wait goes on.
         screen = read_more(leader, screen, prompt, 2)
         os.write(leader, b"8 1\n")
         screen = read_more(leader, screen, prompt, 3)
         os.write(leader, eof_key(leader))
         self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
-        self.assertEqual(screen + drain(leader), sjis(CARDS + cycle(8, 1) + CARDS + "\n"))
+        self.assertEqual(screen + drain(leader), sjis(CARDS + "\r" + cycle(8, 1) + CARDS + "\n"))
+
+
+class ReadWindow(unittest.TestCase):
+    """Run with tests/stop_before_read.cc preloaded: at faro's first read of the console,
+    after its wait found a line there, the console throws the line away and faro is
+    stopped, as Ctrl-Z typed the moment after Enter does."""
+
+    def test_resume_between_the_wait_and_the_read_asks_again(self):
+        leader, follower = console_for(self)
+        proc = start(self, stdin=follower, stdout=follower, stderr=follower, process_group=0,
+                     env=dict(os.environ, LC_ALL="C"))
+        os.close(follower)
+        prompt = sjis(CARDS)
+        screen = read_until(leader, prompt, SCREEN_LIMIT)
+        os.write(leader, b"5\n")
+        wait_for_state(proc.pid, "T")
+        os.kill(proc.pid, signal.SIGCONT)
+        # No read waits past the resume: the question comes again, and "8 1" answers it.
+        screen = read_more(leader, screen, prompt, 2)
+        os.write(leader, b"8 1\n")
+        screen = read_more(leader, screen, prompt, 3)
+        os.write(leader, eof_key(leader))
+        self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
+        self.assertEqual(screen + drain(leader), sjis(CARDS + "\r" + cycle(8, 1) + CARDS + "\n"))
 
 
 class Slow(unittest.TestCase):
@@ -1088,7 +1182,8 @@ class Slow(unittest.TestCase):
 SUITES = {"transcripts": [Transcripts], "faults": [Faults],
           "console": [Console, ConsoleScreen, Arrangements], "stops": [StopAndResume],
           "streams": [Streams], "cmd": [CommandPrompt], "zero_write": [ZeroWrite],
-          "stop_window": [StopWindow], "failing_calls": [FailingCalls],
+          "stop_window": [StopWindow], "read_window": [ReadWindow],
+          "failing_calls": [FailingCalls],
           "windows_faults": [WindowsFaults],
           "slow": [Slow]}
 

@@ -1,9 +1,11 @@
 // A library that the end-to-end tests preload into faro to make one system call fail on
 // purpose, as a real system now and then does: FARO_FAIL=CALL:N:ERRNO makes the Nth use of
 // CALL (counted from 1) fail with the error ERRNO, and CALL:N-:ERRNO every use from the
-// Nth on. CALL is poll, ppoll, read, write, ioctl, tcgetattr, fstat or iconv_open; ERRNO
-// is a number or one of the names below. Without FARO_FAIL every call goes through.
+// Nth on. CALL is poll, ppoll, read, write, ioctl, tcgetattr, fstat, open, ttyname_r or
+// iconv_open; ERRNO is a number or one of the names below. Without FARO_FAIL every call
+// goes through.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <iconv.h>
 #include <poll.h>
 #include <signal.h>
@@ -113,6 +115,24 @@ extern "C" int fstat(int fd, struct stat* status) {
   static unsigned long uses = 0;
   if (fails("fstat", uses)) return -1;
   return real_fstat(fd, status);
+}
+
+extern "C" int open(const char* path, int flags, ...) {
+  static const auto real_open = real<int (*)(const char*, int, mode_t)>("open");
+  static unsigned long uses = 0;
+  va_list rest;
+  va_start(rest, flags);
+  const mode_t mode = (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(rest, int)) : 0;
+  va_end(rest);
+  if (fails("open", uses)) return -1;
+  return real_open(path, flags, mode);
+}
+
+extern "C" int ttyname_r(int fd, char* name, size_t size) {
+  static const auto real_ttyname_r = real<int (*)(int, char*, size_t)>("ttyname_r");
+  static unsigned long uses = 0;
+  if (fails("ttyname_r", uses)) return errno;
+  return real_ttyname_r(fd, name, size);
 }
 
 extern "C" iconv_t iconv_open(const char* to, const char* from) {

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,9 +16,17 @@ namespace {
 /// Whether faro has been stopped already: only its first wait is.
 bool stopped = false;
 
+/// Whether `fd` is standard input, or faro's own descriptor of the terminal it is.
+bool is_standard_input(int fd) {
+  struct stat one {};
+  struct stat two {};
+  return fd == STDIN_FILENO || (::isatty(fd) == 1 && ::fstat(fd, &one) == 0 &&
+                                ::fstat(STDIN_FILENO, &two) == 0 && one.st_rdev == two.st_rdev);
+}
+
 /// Stops faro, the first time only, when `fd` is standard input.
 void stop_before_waiting_on(int fd) {
-  if (stopped || fd != STDIN_FILENO) return;
+  if (stopped || !is_standard_input(fd)) return;
   stopped = true;
   const int saved = errno;
   ::kill(::getpid(), SIGTSTP);

@@ -27,9 +27,9 @@ bool MemorySink::write(const char* data, std::size_t size) {
 std::ptrdiff_t MemorySource::read(char* buffer, std::size_t capacity) {
   if (console_ != nullptr) shown.push_back(console_->bytes);
   // As the console's wait does, a resume since the last wait is told before the wait.
-  if (reads_++ == resume_at) ++resumed;
-  if (resumed != reported_) {
-    reported_ = resumed;
+  if (reads_++ == resume_at) ++(flush_at_resume ? flushed : resumed);
+  if (resumed + flushed != reported_) {
+    reported_ = resumed + flushed;
     if (listener_ != nullptr && !listener_->resumed()) return 0;
   }
   if (chunk_ == chunks_.size()) return fail_at_end ? -1 : 0;

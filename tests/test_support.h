@@ -47,6 +47,7 @@ class MemorySource : public ByteSource, public Keyboard, public JobControl {
   bool keys_as_typed() const override { return key_by_key; }
   bool line_feed_returns() const override { return feeds_return; }
   unsigned resumes() const override { return resumed; }
+  unsigned flushes() const override { return flushed; }
   void report_resumes_to(ResumeListener& listener) override { listener_ = &listener; }
 
   /// Makes the read after the last chunk fail instead of reporting the end.
@@ -57,6 +58,12 @@ class MemorySource : public ByteSource, public Keyboard, public JobControl {
   /// How many times the program has been resumed after a stop; a test may count one up
   /// while output is written, and the next read tells it.
   unsigned resumed = 0;
+  /// How many times Ctrl-Z has thrown away the line being typed without stopping the
+  /// program; a test may count one up, and the next read tells it.
+  unsigned flushed = 0;
+  /// Whether what comes at `resume_at` is Ctrl-Z that stops nothing, not a stop and a
+  /// resume.
+  bool flush_at_resume = false;
   /// Whether the console's echo of a line feed brings the cursor to the line's start.
   bool feeds_return = true;
   /// What the console that this input is typed at shows of it.
