@@ -60,8 +60,8 @@ class JobControl {
   /// cursor after its echo of the key.
   virtual unsigned flushes() const = 0;
   /// Has each resume that comes while the program waits for input told to `listener`,
-  /// before the wait goes on.
-  virtual void report_resumes_to(ResumeListener& listener) = 0;
+  /// before the wait goes on; null tells no one from now on.
+  virtual void report_resumes_to(ResumeListener* listener) = 0;
 };
 
 /// What a console shows of the text typed at it.

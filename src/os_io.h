@@ -6,7 +6,13 @@
 
 #ifndef _WIN32
 #include <iconv.h>
-#include <signal.h>
+
+#include "stop_signals.h"
+#else
+namespace faro {
+/// Windows has no stop signals: a console program is never stopped and resumed.
+class StopSignals;
+}  // namespace faro
 #endif
 
 #include <cstddef>
@@ -91,18 +97,15 @@ enum class Typed {
 /// the code page 932 bytes that a console of that code page would deliver; elsewhere as
 /// the terminal hands it over.
 ///
-/// Given the console that shows the program's text, it follows the program's stops and
-/// resumes there: it catches the stop signals, stops the program as they would and counts
-/// each stop that a resume ends, and it lets SIGCONT through only while it waits for input,
-/// so that a resume that comes at any moment ends the wait. A resume while it waits is told
-/// to the listener when the program runs in the console's foreground.
-class FdSource : public ByteSource, public Keyboard, public JobControl {
+/// On POSIX systems, given the stop signals that follow the program's stops at the console
+/// that shows its text, its wait for input is the one that lets a resume through, and each
+/// resume is told before the wait.
+class FdSource : public ByteSource, public Keyboard {
  public:
-  /// Decides here, once, whether `fd` is a console. `console`, when not -1, is the console
-  /// that shows the program's text: its stops and resumes are followed from now on, until
-  /// this source is destroyed, which puts back the signals' actions and mask as they were.
-  /// `typed` says whether `fd` is typed at that console.
-  explicit FdSource(int fd, int console = -1, Typed typed = Typed::kElsewhere);
+  /// Decides here, once, whether `fd` is a console. `stops`, when given, follows the stops
+  /// at the console that shows the program's text; `typed` says whether `fd` is typed
+  /// there.
+  explicit FdSource(int fd, StopSignals* stops = nullptr, Typed typed = Typed::kElsewhere);
   ~FdSource() override;
   FdSource(const FdSource&) = delete;
   FdSource& operator=(const FdSource&) = delete;
@@ -112,40 +115,24 @@ class FdSource : public ByteSource, public Keyboard, public JobControl {
   Echo echo() const override;
   bool keys_as_typed() const override;
   bool line_feed_returns() const override;
-  unsigned resumes() const override;
-  unsigned flushes() const override;
-  void report_resumes_to(ResumeListener& listener) override { listener_ = &listener; }
 
  private:
   int fd_;
   bool console_;
-  /// What is told of each resume while input is awaited, or null.
-  ResumeListener* listener_ = nullptr;
 #ifdef _WIN32
   /// The typed text as UTF-16: a heap block, made for a console only.
   std::unique_ptr<wchar_t[]> wide_;
 #else
   /// Whether the program runs in the background of `fd_`, its controlling terminal.
   bool in_background() const;
-  /// Whether the program runs in the foreground of the console that shows its text, or
-  /// that console does not tell.
-  bool in_foreground() const;
 
-  /// The console whose stops and resumes are followed, or -1.
-  int stops_console_;
+  /// The stop signals that the wait lets through, or null.
+  StopSignals* stops_;
   /// The program's own non-blocking descriptor of the console `fd_`, when it is typed at
-  /// the console whose stops it follows and could open one, or -1.
+  /// the console whose stops are followed and could open one, or -1.
   int own_fd_;
   /// The descriptor read: own_fd_ when there is one, else fd_.
   int read_fd_;
-  /// The resumes told to the listener so far.
-  unsigned reported_ = 0;
-  /// The signal mask from before, put back at the end.
-  sigset_t old_mask_{};
-  /// The signal mask from before with SIGCONT let through: the mask of the wait.
-  sigset_t wait_mask_{};
-  /// The actions of the stop signals and of SIGCONT from before.
-  struct sigaction old_actions_[4] = {};
 #endif
 };
 

@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstring>
 #include <iterator>
 #include <span>
@@ -26,87 +25,6 @@ namespace {
 /// What iconv_open returns when it cannot convert; also "no conversion" below.
 // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's own value for failure.
 const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
-
-/// The signals by which a console's job control stops the program: Ctrl-Z, and a read or
-/// a write from the background; and SIGCONT, which resumes it. Their old actions are kept
-/// in this order.
-constexpr int kJobSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
-
-/// How many stops a resume has ended, and how many times Ctrl-Z typed at the console
-/// stopped nothing but threw away the line being typed: counted by the handler of the stop
-/// signals, and read by the one FdSource that follows them.
-volatile std::sig_atomic_t resumed_stops = 0;
-volatile std::sig_atomic_t flushed_lines = 0;
-/// The console whose stops are followed, whose modes say whether Ctrl-Z throws away the
-/// line being typed; -1 while none is.
-volatile std::sig_atomic_t stopping_console = -1;
-
-/// The action that catches `signal`, one of kJobSignals: no SA_RESTART, so that a signal
-/// caught during a read ends it; SIGCONT held back while a stop signal is handled.
-struct sigaction job_action(int signal);
-
-/// Whether the signal that `info` tells of was sent by a console, for a key typed there,
-/// rather than by a program: Linux marks the signals it sends itself SI_KERNEL.
-bool sent_by_console(const siginfo_t* info) {
-#ifdef SI_KERNEL
-  return info->si_code == SI_KERNEL;
-#else
-  static_cast<void>(info);
-  return false;
-#endif
-}
-
-/// The handler of the stop signals. It stops the program as the signal's default action
-/// does, and counts the stop once a resume has ended it. A stop signal does nothing to a
-/// process group that no shell controls (an orphaned one), so the stop counts only when
-/// the SIGCONT that ends every stop is there afterwards, held back until this returns.
-/// Otherwise a SIGTSTP that the console sent, for a Ctrl-Z typed there, counts as a flush:
-/// the console threw away the line being typed, unless its mode keeps it (noflsh). One
-/// that another program sent (kill -TSTP) threw nothing away.
-extern "C" void stop_and_count(int signal, siginfo_t* info, void* /*context*/) {
-  const int saved_errno = errno;
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  ::sigaction(signal, &stop, nullptr);
-  // The signal waits while its handler runs; let through, its default action stops here.
-  static_cast<void>(::raise(signal));
-  sigset_t only{};
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  const struct sigaction caught = job_action(signal);
-  ::sigaction(signal, &caught, nullptr);
-  // sigpending fails only for a bad address.
-  sigset_t pending{};
-  static_cast<void>(::sigpending(&pending));
-  if (sigismember(&pending, SIGCONT) == 1) {
-    resumed_stops = resumed_stops + 1;
-  } else if (signal == SIGTSTP && sent_by_console(info)) {
-    // tcgetattr is safe in a signal handler; a console that does not answer is taken to
-    // throw the line away, as every console does by default.
-    termios modes{};
-    if (::tcgetattr(stopping_console, &modes) != 0 || (modes.c_lflag & NOFLSH) == 0) {
-      flushed_lines = flushed_lines + 1;
-    }
-  }
-  errno = saved_errno;
-}
-
-/// The handler of SIGCONT: does nothing, but its coming ends the wait for input.
-extern "C" void end_wait(int /*signal*/) {}
-
-struct sigaction job_action(int signal) {
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  if (signal == SIGCONT) {
-    action.sa_handler = end_wait;
-  } else {
-    action.sa_sigaction = stop_and_count;
-    action.sa_flags = SA_SIGINFO;
-    for (const int other : kJobSignals) sigaddset(&action.sa_mask, other);
-  }
-  return action;
-}
 
 /// Whether a call failed only because its descriptor is non-blocking and not ready.
 bool would_block() {
@@ -257,43 +175,19 @@ int open_non_blocking(int fd) {
 
 }  // namespace
 
-FdSource::FdSource(int fd, int console, Typed typed)
+FdSource::FdSource(int fd, StopSignals* stops, Typed typed)
     : fd_(fd),
       console_(is_console(fd)),
-      stops_console_(console),
+      stops_(stops),
       // Following stops, a console is read without blocking, so that the one wait is the
       // one that lets a resume through: a stop that comes between the wait and the read,
       // when the console has thrown the line away, leaves nothing to read, and the read
       // comes back to the wait instead of waiting itself, past the resume.
-      own_fd_(stops_console_ >= 0 && typed == Typed::kThere ? open_non_blocking(fd) : -1),
-      read_fd_(own_fd_ >= 0 ? own_fd_ : fd) {
-  sigemptyset(&old_mask_);
-  sigemptyset(&wait_mask_);
-  if (stops_console_ < 0) return;
-  stopping_console = stops_console_;
-  // SIGCONT waits, but in the wait for input, from before the first output on.
-  sigset_t held{};
-  sigemptyset(&held);
-  sigaddset(&held, SIGCONT);
-  ::sigprocmask(SIG_BLOCK, &held, &old_mask_);
-  wait_mask_ = old_mask_;
-  sigdelset(&wait_mask_, SIGCONT);
-  for (std::size_t i = 0; i < std::size(kJobSignals); ++i) {
-    const struct sigaction action = job_action(kJobSignals[i]);
-    ::sigaction(kJobSignals[i], &action, &old_actions_[i]);
-    // A stop signal that the program was started with ignored stays ignored.
-    if (old_actions_[i].sa_handler == SIG_IGN)
-      ::sigaction(kJobSignals[i], &old_actions_[i], nullptr);
-  }
-}
+      own_fd_(stops_ != nullptr && typed == Typed::kThere ? open_non_blocking(fd) : -1),
+      read_fd_(own_fd_ >= 0 ? own_fd_ : fd) {}
 
 FdSource::~FdSource() {
   if (own_fd_ >= 0) ::close(own_fd_);
-  if (stops_console_ < 0) return;
-  for (std::size_t i = 0; i < std::size(kJobSignals); ++i) {
-    ::sigaction(kJobSignals[i], &old_actions_[i], nullptr);
-  }
-  ::sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
 }
 
 std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
@@ -303,18 +197,13 @@ std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
   // that comes after the check ends the wait at once, and the loop tells it. Otherwise
   // the read waits itself. An interrupted read is tried again, and a descriptor left
   // non-blocking is waited for. Any other failure is the caller's to report.
-  const bool follows_stops = stops_console_ >= 0;
   for (;;) {
-    const unsigned now = resumes() + flushes();
-    if (listener_ != nullptr && now != reported_ && in_foreground()) {
-      reported_ = now;
-      if (!listener_->resumed()) return 0;
-    }
+    if (stops_ != nullptr && !stops_->report()) return 0;
     // In the background of its own console, a read makes the console stop the program
     // (SIGTTIN) rather than wait, as job control has it: no wait before it.
-    if (follows_stops && !in_background()) {
+    if (stops_ != nullptr && !in_background()) {
       pollfd entry{read_fd_, POLLIN, 0};
-      if (::ppoll(&entry, 1, nullptr, &wait_mask_) < 0) {
+      if (::ppoll(&entry, 1, nullptr, stops_->wait_mask()) < 0) {
         if (errno == EINTR) continue;
         return -1;
       }
@@ -322,27 +211,14 @@ std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
     const ssize_t count = ::read(read_fd_, buffer, capacity);
     if (count >= 0) return count;
     if (errno == EINTR) continue;
-    if (!would_block() || (!follows_stops && !wait_until_ready(fd_, POLLIN))) return -1;
+    if (!would_block() || (stops_ == nullptr && !wait_until_ready(fd_, POLLIN))) return -1;
   }
-}
-
-unsigned FdSource::resumes() const {
-  return stops_console_ < 0 ? 0 : static_cast<unsigned>(resumed_stops);
-}
-
-unsigned FdSource::flushes() const {
-  return stops_console_ < 0 ? 0 : static_cast<unsigned>(flushed_lines);
 }
 
 bool FdSource::in_background() const {
   if (!console_) return false;
   const pid_t group = ::tcgetpgrp(fd_);
   return group != -1 && group != ::getpgrp();
-}
-
-bool FdSource::in_foreground() const {
-  const pid_t group = ::tcgetpgrp(stops_console_);
-  return group == -1 || group == ::getpgrp();
 }
 
 std::size_t FdSource::typed_ahead() const {

@@ -107,7 +107,7 @@ bool FdSink::write_console(std::string_view text) {
   return true;
 }
 
-FdSource::FdSource(int fd, int /*console*/, Typed /*typed*/)
+FdSource::FdSource(int fd, StopSignals* /*stops*/, Typed /*typed*/)
     : fd_(fd), console_(is_console(fd)), wide_(wide_block(console_)) {}
 
 FdSource::~FdSource() = default;
@@ -151,16 +151,6 @@ Echo FdSource::echo() const {
 bool FdSource::line_feed_returns() const {
   // A Windows console echoes Enter as CR LF.
   return true;
-}
-
-unsigned FdSource::resumes() const {
-  // A Windows console program is never stopped and resumed.
-  return 0;
-}
-
-unsigned FdSource::flushes() const {
-  // Nor does a Windows console throw away a line on a key that stops programs elsewhere.
-  return 0;
 }
 
 bool FdSource::keys_as_typed() const {

@@ -22,18 +22,35 @@ ConsoleFacts output_on(int console) {
 
 }  // namespace
 
+StopSignals* StandardStreams::follow_stops() {
+#ifdef _WIN32
+  return nullptr;
+#else
+  if (console_ < 0) return nullptr;
+  stops_.emplace(console_);
+  return stops_->following() ? &*stops_ : nullptr;
+#endif
+}
+
+JobControl* StandardStreams::job() const {
+#ifdef _WIN32
+  return nullptr;
+#else
+  return following_;
+#endif
+}
+
 StandardStreams::StandardStreams()
     : console_(text_console()),
       facts_(output_on(console_)),
       typed_(console_ >= 0 && same_console(kStdin, console_)),
-      stdin_(kStdin, console_, typed_ ? Typed::kThere : Typed::kElsewhere),
+      following_(follow_stops()),
+      stdin_(kStdin, following_, typed_ ? Typed::kThere : Typed::kElsewhere),
       stdout_(kStdout, kAllMessages),
       stderr_(kStderr, kAllMessages),
-      // The keyboard is the console's only when standard input is typed there. Each is
-      // the base's address before the choice, so that no test for null is compiled in.
-      wired_(stdin_, typed_ ? static_cast<const Keyboard*>(&stdin_) : nullptr,
-             console_ >= 0 ? static_cast<JobControl*>(&stdin_) : nullptr, stdout_, stderr_,
-             facts_) {
+      // The keyboard is the console's only when standard input is typed there.
+      wired_(stdin_, typed_ ? static_cast<const Keyboard*>(&stdin_) : nullptr, job(), stdout_,
+             stderr_, facts_) {
   use_binary_streams();
 }
 

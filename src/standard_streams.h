@@ -2,6 +2,8 @@
 #ifndef FARO_STANDARD_STREAMS_H_
 #define FARO_STANDARD_STREAMS_H_
 
+#include <optional>
+
 #include "os_io.h"
 #include "text_stream.h"
 #include "wired_streams.h"
@@ -10,9 +12,8 @@ namespace faro {
 
 /// Standard input, output and error of the process, wired by WiredStreams from what the
 /// system tells of them: which are consoles, and which share one. Making them also makes
-/// the streams pass bytes through unchanged, and, when a console shows faro's text, has
-/// standard input follow the program's stops and resumes there, so that the question is
-/// asked again after each.
+/// the streams pass bytes through unchanged, and, when a console shows faro's text, follows
+/// the program's stops and resumes there, so that the question is asked again after each.
 class StandardStreams {
  public:
   StandardStreams();
@@ -27,12 +28,25 @@ class StandardStreams {
   TextOutput& err() { return wired_.err(); }
 
  private:
+  /// Sets up the stop signals when a console shows faro's text; returns them when they
+  /// follow the stops there, or null.
+  StopSignals* follow_stops();
+  /// The job control that the streams are told of resumes by, or null.
+  JobControl* job() const;
+
   /// The console that shows faro's text, or -1.
   const int console_;
   /// Which output streams are on the console.
   const ConsoleFacts facts_;
   /// Whether standard input is typed at the console.
   const bool typed_;
+#ifndef _WIN32
+  /// The stop signals, set up when a console shows faro's text.
+  std::optional<StopSignals> stops_;
+#endif
+  /// The stop signals when they follow the stops at the console, or null: always on
+  /// Windows, where a console program is never stopped.
+  StopSignals* const following_;
   FdSource stdin_;
   FdSink stdout_;
   FdSink stderr_;

@@ -30,6 +30,8 @@ class WiredStreams {
   /// reports to these streams from now on.
   WiredStreams(ByteSource& in, const Keyboard* keyboard, JobControl* job, ByteSink& out,
                ByteSink& err, const ConsoleFacts& facts);
+  /// Has the job control tell no one of resumes any more.
+  ~WiredStreams();
   WiredStreams(const WiredStreams&) = delete;
   WiredStreams& operator=(const WiredStreams&) = delete;
 
@@ -41,6 +43,8 @@ class WiredStreams {
   TextOutput& err() { return err_; }
 
  private:
+  /// The console's job control, or null.
+  JobControl* const job_;
   ConsoleLine line_;
   TextOutput out_;
   TextOutput err_;

@@ -92,7 +92,7 @@ class TestJob : public JobControl {
  public:
   unsigned resumes() const override { return count; }
   unsigned flushes() const override { return flushed; }
-  void report_resumes_to(ResumeListener& /*listener*/) override {}
+  void report_resumes_to(ResumeListener* /*listener*/) override {}
 
   unsigned count = 0;
   unsigned flushed = 0;
@@ -294,6 +294,40 @@ TEST(ConsoleLine, KeyTypedWhileTheOutputIsWrittenEchoesAfterIt) {
   out.write("prompt");
   line.show_input("\n");
   EXPECT_FALSE(line.open());
+}
+
+/// A console at which the program is stopped and resumed while each output is being handed
+/// to it: before its first byte goes out, or after its last.
+class StoppedDuringWrite : public ByteSink {
+ public:
+  StoppedDuringWrite(TestJob& job, bool before_first_byte)
+      : job_(job), before_first_byte_(before_first_byte) {}
+  bool write(const char* /*data*/, std::size_t /*size*/) override {
+    ++job_.count;
+    return true;
+  }
+  bool began_after_signal() const override { return before_first_byte_; }
+
+ private:
+  TestJob& job_;
+  const bool before_first_byte_;
+};
+
+TEST(ConsoleLine, StopDuringTheWriteAsksAgainOnlyIfTheOutputCameBeforeIt) {
+  // Stopped before the first byte, as a write from the background is, the prompt went out
+  // after the resume, on the fresh line: nothing to ask again. Stopped after it went out,
+  // the prompt is on the line the shell left behind, and is asked again.
+  for (const bool before_first_byte : {true, false}) {
+    SCOPED_TRACE(before_first_byte);
+    TestKeyboard keyboard;
+    TestJob job;
+    ConsoleLine line(&keyboard, &job);
+    StoppedDuringWrite console(job, before_first_byte);
+    TextOutput out(console, Buffering::kNone, &line);
+    out.write("prompt");
+    EXPECT_EQ(line.resume(), before_first_byte ? "" : "prompt");
+    EXPECT_EQ(line.breaks(), 1U);
+  }
 }
 
 TEST(ConsoleLine, InputFromElsewhereEchoesNothing) {

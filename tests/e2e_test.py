@@ -959,6 +959,18 @@ class FailingCalls(unittest.TestCase):
             ("tcgetattr fails, Ctrl-Z at a terminal's first program", "tcgetattr:1-:EIO",
              self.first_program, 0, "", sjis(CARDS + "\n") + transcript(3, 1) + b"\r\n",
              True),
+            # The stop signals cannot be set up: what was set up is put back, and faro goes
+            # on without following stops, so a stop and a resume ask nothing again. The
+            # first row sets them up and asks again, as the runner shows.
+            ("the stop signals set up", "sigaction:99:EINVAL", self.stopped_console, 0, "",
+             sjis(CARDS + "\r") + eight_on_console, True),
+            ("pthread_sigmask fails", "pthread_sigmask:1:EINVAL", self.stopped_console, 0,
+             "", eight_on_console, True),
+            ("sigaction fails on the third signal", "sigaction:3:EINVAL", self.stopped_console,
+             0, "", eight_on_console, True),
+            ("sigaction fails putting back an ignored SIGTSTP", "sigaction:2:EINVAL",
+             lambda fail: self.stopped_console(fail, ignored=True), 0, "", eight_on_console,
+             True),
             # No descriptor of its own for the console: faro reads the one it was given.
             ("opening the console anew fails", "open:1:EMFILE", self.console, 0, "",
              eight_on_console, True),
@@ -1013,6 +1025,26 @@ class FailingCalls(unittest.TestCase):
                      env=self.env(fail))
         os.close(read_end)
         out = proc.stdout.read()
+        return proc.wait(timeout=HANG_LIMIT), out, proc.stderr.read()
+
+    def stopped_console(self, fail: str, ignored: bool = False) -> tuple[int, bytes, bytes]:
+        """Standard input and output one console that echoes nothing, faro in a process
+        group of its own, stopped and resumed at the first prompt (or, started with SIGTSTP
+        ignored, sent it), then "8 1" and the end of input typed."""
+        leader, follower = console_for(self)
+        ignore = (lambda: signal.signal(signal.SIGTSTP, signal.SIG_IGN)) if ignored else None
+        proc = start(self, stdin=follower, stdout=follower, stderr=subprocess.PIPE,
+                     env=self.env(fail), process_group=0, preexec_fn=ignore)
+        out = read_until(leader, sjis(CARDS), SCREEN_LIMIT)
+        if ignored:
+            os.kill(proc.pid, signal.SIGTSTP)
+            wait_for_delivery(proc.pid, signal.SIGTSTP)
+        else:
+            stop_and_resume(proc.pid)
+            wait_for_delivery(proc.pid, signal.SIGCONT)
+        os.write(leader, b"8 1\r" + eof_key(follower))
+        os.close(follower)
+        out += drain(leader)
         return proc.wait(timeout=HANG_LIMIT), out, proc.stderr.read()
 
     def first_program(self, fail: str) -> tuple[int, bytes, bytes]:

@@ -1,9 +1,9 @@
 // A library that the end-to-end tests preload into faro to make one system call fail on
 // purpose, as a real system now and then does: FARO_FAIL=CALL:N:ERRNO makes the Nth use of
 // CALL (counted from 1) fail with the error ERRNO, and CALL:N-:ERRNO every use from the
-// Nth on. CALL is poll, ppoll, read, write, ioctl, tcgetattr, fstat, open, ttyname_r or
-// iconv_open; ERRNO is a number or one of the names below. Without FARO_FAIL every call
-// goes through.
+// Nth on. CALL is poll, ppoll, read, write, ioctl, tcgetattr, fstat, open, ttyname_r,
+// sigaction (its uses for the job control's signals), pthread_sigmask or iconv_open; ERRNO
+// is a number or one of the names below. Without FARO_FAIL every call goes through.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <iconv.h>
@@ -29,8 +29,8 @@ namespace {
 constexpr struct {
   const char* name;
   int value;
-} kErrors[] = {{"EINTR", EINTR},   {"EAGAIN", EAGAIN}, {"EIO", EIO},
-               {"ENOMEM", ENOMEM}, {"EMFILE", EMFILE}, {"ENOTTY", ENOTTY}};
+} kErrors[] = {{"EINTR", EINTR},   {"EAGAIN", EAGAIN}, {"EIO", EIO},      {"ENOMEM", ENOMEM},
+               {"EMFILE", EMFILE}, {"ENOTTY", ENOTTY}, {"EINVAL", EINVAL}};
 
 /// The errno that FARO_FAIL names.
 int named_error() {
@@ -126,6 +126,26 @@ extern "C" int open(const char* path, int flags, ...) {
   va_end(rest);
   if (fails("open", uses)) return -1;
   return real_open(path, flags, mode);
+}
+
+extern "C" int sigaction(int signal, const struct sigaction* action, struct sigaction* old) {
+  static const auto real_sigaction =
+      real<int (*)(int, const struct sigaction*, struct sigaction*)>("sigaction");
+  static unsigned long uses = 0;
+  // Only the uses for the job control's signals count: the coverage build's faro sets up
+  // other signals before main.
+  const bool job_signal =
+      signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU || signal == SIGCONT;
+  if (job_signal && fails("sigaction", uses)) return -1;
+  return real_sigaction(signal, action, old);
+}
+
+extern "C" int pthread_sigmask(int how, const sigset_t* mask, sigset_t* old) {
+  static const auto real_pthread_sigmask =
+      real<int (*)(int, const sigset_t*, sigset_t*)>("pthread_sigmask");
+  static unsigned long uses = 0;
+  if (fails("pthread_sigmask", uses)) return errno;
+  return real_pthread_sigmask(how, mask, old);
 }
 
 extern "C" int ttyname_r(int fd, char* name, size_t size) {

@@ -95,44 +95,5 @@ TEST(FdSink, CharacterFinishedOnAConsoleThatHungUpFails) {
   EXPECT_EQ(errno, EIO);
 }
 
-TEST(FdSource, FollowsStopsOnlyWhileItLivesAndPutsBackWhatWasThere) {
-  // While it follows the stops of a console, the stop signals are caught and SIGCONT
-  // waits; afterwards the actions and the mask are as they were, SIGTTOU ignored included.
-  const int signals[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction before_ttou {};
-  ASSERT_EQ(::sigaction(SIGTTOU, &ignore, &before_ttou), 0);
-  struct sigaction before[4] = {};
-  for (int i = 0; i < 4; ++i) ASSERT_EQ(::sigaction(signals[i], nullptr, &before[i]), 0);
-  sigset_t mask_before{};
-  ASSERT_EQ(::sigprocmask(SIG_SETMASK, nullptr, &mask_before), 0);
-  ASSERT_EQ(sigismember(&mask_before, SIGCONT), 0);
-  {
-    const FdSource source(STDIN_FILENO, STDOUT_FILENO);
-    for (const int signal : {SIGTSTP, SIGTTIN, SIGCONT}) {
-      struct sigaction now {};
-      ASSERT_EQ(::sigaction(signal, nullptr, &now), 0);
-      EXPECT_NE(now.sa_handler, SIG_DFL) << signal;
-      EXPECT_NE(now.sa_handler, SIG_IGN) << signal;
-    }
-    struct sigaction ttou {};
-    ASSERT_EQ(::sigaction(SIGTTOU, nullptr, &ttou), 0);
-    EXPECT_EQ(ttou.sa_handler, SIG_IGN);
-    sigset_t mask{};
-    ASSERT_EQ(::sigprocmask(SIG_SETMASK, nullptr, &mask), 0);
-    EXPECT_EQ(sigismember(&mask, SIGCONT), 1);
-  }
-  for (int i = 0; i < 4; ++i) {
-    struct sigaction after {};
-    ASSERT_EQ(::sigaction(signals[i], nullptr, &after), 0);
-    EXPECT_EQ(after.sa_handler, before[i].sa_handler) << signals[i];
-  }
-  sigset_t mask_after{};
-  ASSERT_EQ(::sigprocmask(SIG_SETMASK, nullptr, &mask_after), 0);
-  EXPECT_EQ(sigismember(&mask_after, SIGCONT), 0);
-  ASSERT_EQ(::sigaction(SIGTTOU, &before_ttou, nullptr), 0);
-}
-
 }  // namespace
 }  // namespace faro

@@ -48,7 +48,7 @@ class MemorySource : public ByteSource, public Keyboard, public JobControl {
   bool line_feed_returns() const override { return feeds_return; }
   unsigned resumes() const override { return resumed; }
   unsigned flushes() const override { return flushed; }
-  void report_resumes_to(ResumeListener& listener) override { listener_ = &listener; }
+  void report_resumes_to(ResumeListener* listener) override { listener_ = listener; }
 
   /// Makes the read after the last chunk fail instead of reporting the end.
   bool fail_at_end = false;

@@ -236,7 +236,7 @@ TEST(TextInput, ResumeAsksAgainOnlyWhereTheQuestionIsShown) {
   source.resume_at = 0;
   ConsoleLine line(&source, &source);
   TextInput in(source, out, line);
-  source.report_resumes_to(in);
+  source.report_resumes_to(&in);
   line.begin_output();
   line.show_output("note");
   out.write("prompt?");
