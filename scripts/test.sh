@@ -88,7 +88,8 @@ build_and_test() {
 tidy() {
   local list='import json, sys; print(*(e["file"] for e in json.load(sys.stdin)), sep="\n")'
   python3 -c "$list" <"build-ci-$1/compile_commands.json" |
-    xargs -P "$(nproc)" -n 1 clang-tidy --quiet -p "build-ci-$1"
+    xargs -P "$(nproc)" -n 1 clang-tidy --quiet -p "build-ci-$1" \
+      2> >(grep -v '^[0-9]* warnings\? generated\.$' >&2)
 }
 # Whether the JUnit report REPORT holds any test that ran, neither disabled nor skipped.
 ran_any() {
