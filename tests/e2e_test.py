@@ -1154,9 +1154,18 @@ class StopWindow(unittest.TestCase):
     for input, after its last look for a resume and before the wait begins."""
 
     def test_resume_just_before_the_wait_asks_again(self):
+        # Also started with SIGCONT held back by the mask it inherits: the wait still lets
+        # it through.
+        for blocked in (False, True):
+            with self.subTest(blocked=blocked):
+                self.check(blocked)
+
+    def check(self, blocked: bool):
         leader, follower = console_for(self)
+        hold = (lambda: signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGCONT})) if blocked \
+            else None
         proc = start(self, stdin=follower, stdout=follower, stderr=follower, process_group=0,
-                     env=dict(os.environ, LC_ALL="C"))
+                     env=dict(os.environ, LC_ALL="C"), preexec_fn=hold)
         os.close(follower)
         prompt = sjis(CARDS)
         screen = read_until(leader, prompt, SCREEN_LIMIT)
