@@ -1149,6 +1149,28 @@ class WindowsFaults(unittest.TestCase):
         return result.returncode, result.stdout, result.stderr
 
 
+def check_resume_in_a_window(test: unittest.TestCase, typed: bytes = b"", preexec_fn=None):
+    """faro on a console that echoes nothing, in a process group of its own, with a library
+    preloaded that stops it at a moment of its wait, once `typed` has been typed at the first
+    prompt. Resumed, it asks again at the start of the line, as the console keeps the column
+    on a line feed, and the wait goes on: "8 1" answers the question."""
+    leader, follower = console_for(test)
+    proc = start(test, stdin=follower, stdout=follower, stderr=follower, process_group=0,
+                 env=dict(os.environ, LC_ALL="C"), preexec_fn=preexec_fn)
+    os.close(follower)
+    prompt = sjis(CARDS)
+    screen = read_until(leader, prompt, SCREEN_LIMIT)
+    os.write(leader, typed)
+    wait_for_state(proc.pid, "T")
+    os.kill(proc.pid, signal.SIGCONT)
+    screen = read_more(leader, screen, prompt, 2)
+    os.write(leader, b"8 1\n")
+    screen = read_more(leader, screen, prompt, 3)
+    os.write(leader, eof_key(leader))
+    test.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
+    test.assertEqual(screen + drain(leader), sjis(CARDS + "\r" + cycle(8, 1) + CARDS + "\n"))
+
+
 class StopWindow(unittest.TestCase):
     """Run with tests/stop_before_wait.cc preloaded: faro stops itself at its first wait
     for input, after its last look for a resume and before the wait begins."""
@@ -1158,27 +1180,8 @@ class StopWindow(unittest.TestCase):
         # it through.
         for blocked in (False, True):
             with self.subTest(blocked=blocked):
-                self.check(blocked)
-
-    def check(self, blocked: bool):
-        leader, follower = console_for(self)
-        hold = (lambda: signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGCONT})) if blocked \
-            else None
-        proc = start(self, stdin=follower, stdout=follower, stderr=follower, process_group=0,
-                     env=dict(os.environ, LC_ALL="C"), preexec_fn=hold)
-        os.close(follower)
-        prompt = sjis(CARDS)
-        screen = read_until(leader, prompt, SCREEN_LIMIT)
-        wait_for_state(proc.pid, "T")
-        os.kill(proc.pid, signal.SIGCONT)
-        # The question asked again on the fresh line, at its start, as the console keeps the
-        # column on a line feed, and the wait goes on.
-        screen = read_more(leader, screen, prompt, 2)
-        os.write(leader, b"8 1\n")
-        screen = read_more(leader, screen, prompt, 3)
-        os.write(leader, eof_key(leader))
-        self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
-        self.assertEqual(screen + drain(leader), sjis(CARDS + "\r" + cycle(8, 1) + CARDS + "\n"))
+                hold = lambda: signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGCONT})
+                check_resume_in_a_window(self, preexec_fn=hold if blocked else None)
 
 
 class ReadWindow(unittest.TestCase):
@@ -1187,22 +1190,8 @@ class ReadWindow(unittest.TestCase):
     stopped, as Ctrl-Z typed the moment after Enter does."""
 
     def test_resume_between_the_wait_and_the_read_asks_again(self):
-        leader, follower = console_for(self)
-        proc = start(self, stdin=follower, stdout=follower, stderr=follower, process_group=0,
-                     env=dict(os.environ, LC_ALL="C"))
-        os.close(follower)
-        prompt = sjis(CARDS)
-        screen = read_until(leader, prompt, SCREEN_LIMIT)
-        os.write(leader, b"5\n")
-        wait_for_state(proc.pid, "T")
-        os.kill(proc.pid, signal.SIGCONT)
-        # No read waits past the resume: the question comes again, and "8 1" answers it.
-        screen = read_more(leader, screen, prompt, 2)
-        os.write(leader, b"8 1\n")
-        screen = read_more(leader, screen, prompt, 3)
-        os.write(leader, eof_key(leader))
-        self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
-        self.assertEqual(screen + drain(leader), sjis(CARDS + "\r" + cycle(8, 1) + CARDS + "\n"))
+        # No read waits past the resume: the thrown-away "5" answers nothing.
+        check_resume_in_a_window(self, b"5\n")
 
 
 class Slow(unittest.TestCase):
