@@ -84,11 +84,9 @@ bool FdSink::write_console(std::string_view text) {
   // ends between two characters.
   const HANDLE console = handle_of(fd_);
   while (!text.empty()) {
-    std::size_t piece = std::min(text.size(), kWideUnits);
-    // GCOVR_EXCL_BR_START: faro's longest write to a console, a listing of 1000 cards, is
-    // about half a piece; the cut is there for a longer text.
-    if (piece < text.size()) piece = whole_characters(text.data(), piece);
-    // GCOVR_EXCL_BR_STOP: no console write is longer than a piece
+    // A piece is all of the text when it fits, as faro's every write to a console does,
+    // and otherwise as much of it as fits and ends between two characters.
+    const std::size_t piece = whole_characters(text.data(), std::min(text.size(), kWideUnits));
     // Without flags, a conversion with room for every byte fails only for an empty piece.
     const int units = ::MultiByteToWideChar(kCodePage, 0, text.data(), static_cast<int>(piece),
                                             wide_.get(), static_cast<int>(kWideUnits));
