@@ -168,13 +168,15 @@ void check_errors(std::string_view err, bool console) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  // The size draws the arrangement: standard output on the console or into a pipe,
-  // standard error on the console or elsewhere, and the input typed at the console or
-  // coming from elsewhere.
-  const bool out_on_console = size % 2 == 1;
-  const bool err_on_console = size / 32 % 2 == 1;
+  // The input's bytes draw the arrangement, each of its choices from bits of their own:
+  // standard output on the console or into a pipe, standard error on the console or
+  // elsewhere, and the input typed at the console or coming from elsewhere.
+  std::uint32_t draw = 0;
+  for (const char byte : input) draw = draw * 31 + static_cast<unsigned char>(byte);
+  const bool out_on_console = (draw & 1U) != 0;
+  const bool err_on_console = (draw >> 1 & 1U) != 0;
   const bool console = out_on_console || err_on_console;
-  const bool typed = console && size / 64 % 2 == 0;
+  const bool typed = console && (draw >> 2 & 1U) == 0;
   faro::testing::MemorySink out_sink(kOutputLimit);
   // Standard error takes all it is given: the complaints are bounded by the input, and the
   // write error must always find room after them.
@@ -184,8 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // On a console, some inputs are stopped and resumed in the wait before one of their
   // first reads, and some are handed over as typed.
   if (console) {
-    source.resume_at = size / 2 % 8;
-    source.key_by_key = size / 16 % 2 == 1;
+    source.resume_at = draw >> 3 & 7U;
+    source.key_by_key = (draw >> 6 & 1U) != 0;
   }
   faro::WiredStreams streams(source, typed ? &source : nullptr, console ? &source : nullptr,
                              out_sink, err_sink,
