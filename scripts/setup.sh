@@ -11,7 +11,7 @@ packages=(
   cmake ninja-build g++ python3
   clang clang-tidy clang-format libclang-rt-14-dev
   libgtest-dev googletest libbenchmark-dev
-  time file tmux luit locales groff-base man-db dpkg-dev lintian gcovr
+  time file tmux luit locales groff-base man-db dpkg-dev lintian gcovr python3-pyte
   g++-mingw-w64-i686 wine wine32:i386
   g++-mingw-w64-x86-64-posix wine64
 )

@@ -13,7 +13,7 @@ from pathlib import Path
 from e2e_support import console_for, start
 from test_support import (CARDS, HANG_LIMIT, NOT_A_NUMBER, SCREEN_LIMIT, SHUFFLES, WRITE_ERROR,
                           cycle, drain, on_console, read_more, read_until, scratch_folder,
-                          screen_rows, sjis, wait_for_size, wait_for_waiting)
+                          terminal_rows, sjis, wait_for_size, wait_for_waiting)
 
 
 class Arrangements(unittest.TestCase):
@@ -347,7 +347,7 @@ class ArrangedRun:
         start when faro writes to this console (`written`): it is then faro's to leave so."""
         if not screen:
             return
-        rows, column = screen_rows(screen.replace(b"\x1a", b""))
+        rows, column = terminal_rows(screen.replace(b"\x1a", b""))
         self.test.assertEqual(rows[-1], "", f"{kind} left its last line open: {screen!r}")
         if written:
             self.test.assertEqual(column, 0, f"{kind} left the cursor in mid-line: {screen!r}")

@@ -1,14 +1,17 @@
 """What e2e_test.py's suites share: the command that runs faro, faro started and killed
 with the test, the test's consoles, and the locales that a console is tried in."""
 
+import fcntl
 import os
 import pty
+import struct
 import subprocess
 import termios
 import unittest
 from pathlib import Path
 
-from test_support import HANG_LIMIT, make_locale, scratch_folder
+from test_support import (CONSOLE_COLUMNS, CONSOLE_ROWS, HANG_LIMIT, make_locale,
+                          scratch_folder)
 
 SOURCE = Path(__file__).resolve().parent.parent
 FIXTURES = SOURCE / "tests" / "fixtures"
@@ -79,6 +82,8 @@ def open_console(mode: str = "-echo") -> tuple[int, int]:
     if "noflsh" in settings:
         attrs[3] |= termios.NOFLSH
     termios.tcsetattr(follower, termios.TCSANOW, attrs)
+    fcntl.ioctl(follower, termios.TIOCSWINSZ,
+                struct.pack("HHHH", CONSOLE_ROWS, CONSOLE_COLUMNS, 0, 0))
     return leader, follower
 
 

@@ -41,7 +41,7 @@ from e2e_support import (COMMAND, FIXTURES, LOCALES, SOURCE, console_for, emulat
 from test_support import (BEFORE, CARDS, EIGHT, EIGHT_ONCE, HANG_LIMIT, NOT_A_NUMBER, READ_ERROR,
                           SCREEN_LIMIT, SHUFFLES, WRITE_ERROR, assert_same_text, cpu_seconds,
                           cycle, drain, eof_key, heading, non_blocking, on_console, read_more,
-                          read_until, run_tests, scratch_folder, screen_rows, sjis,
+                          read_until, run_tests, scratch_folder, terminal_rows, sjis,
                           stop_and_resume, transcript, wait_for_delivery, wait_for_read,
                           wait_for_size, wait_for_state)
 
@@ -337,7 +337,7 @@ class ConsoleScreen(unittest.TestCase):
                         self.assertEqual(status, 0)
                         # The last prompt on the row before the last, after it only what
                         # was typed on its row, and the cursor at the start of the next.
-                        rows, column = screen_rows(screen, encoding)
+                        rows, column = terminal_rows(screen, encoding)
                         self.assertEqual((rows[-1], column), ("", 0), screen)
                         self.assertGreater(len(rows), 1, screen)
                         self.assertIn(CARDS, rows[-2], screen)

@@ -94,24 +94,24 @@ def wait_until(done, failure, limit: float = SCREEN_LIMIT, every: float = 0.01):
         time.sleep(every)
 
 
-def screen_rows(screen: bytes, encoding: str = "utf-8") -> tuple[list[str], int]:
-    """The rows that `screen` leaves on a console that moves its cursor as the bytes say and
-    no further, as the tests' consoles do: a line feed goes down a row and keeps the column,
-    a carriage return goes back to the row's start, and a character takes the cursor's place
-    and moves it on. Returns the rows, the cursor's row last, and the cursor's column."""
-    rows: list[list[str]] = [[]]
-    column = 0
-    for character in screen.decode(encoding, "replace"):
-        if character == "\n":
-            rows.append([])
-        elif character == "\r":
-            column = 0
-        else:
-            row = rows[-1]
-            row.extend(" " * (column - len(row)))
-            row[column:column + 1] = [character]
-            column += 1
-    return ["".join(row) for row in rows], column
+# The consoles' size: the window size the tests' pseudo-terminals are given, and the
+# emulated terminal's width.
+CONSOLE_COLUMNS = 80
+CONSOLE_ROWS = 24
+
+
+def terminal_rows(screen: bytes, encoding: str = "utf-8") -> tuple[list[str], int]:
+    """The rows that `screen` leaves on a VT100 terminal (Debian's python3-pyte) as wide
+    as the tests' consoles, with room for every row: double-width characters take two
+    columns, a line wraps at the last column, and a line feed keeps the column, as on the
+    tests' consoles, which pass output through unchanged. Returns the rows up to the
+    cursor's, without the spaces that end them, and the cursor's column."""
+    import pyte  # Only the console suites need it: see the developers' guide.
+    text = screen.decode(encoding, "replace")
+    terminal = pyte.Screen(CONSOLE_COLUMNS, text.count("\n") + len(text) // CONSOLE_COLUMNS + 2)
+    pyte.Stream(terminal).feed(text)
+    rows = [row.rstrip() for row in terminal.display[:terminal.cursor.y + 1]]
+    return rows, terminal.cursor.x
 
 
 def read_until(fd: int, expected: bytes, limit: float = HANG_LIMIT) -> bytes:
