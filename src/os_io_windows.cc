@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "claims.h"
 #include "os_io.h"
 
 namespace faro {
@@ -55,10 +56,9 @@ bool FdSink::write(const char* data, std::size_t size) {
   const std::string_view text(data, size);
   if (!console_) return write_bytes(text);
   const auto [finished, rest] = held_.take(text);
-  // GCOVR_EXCL_BR_START: faro hands the console each write whole, and none longer than a
-  // block, so no piece ends within a character and none is ever held back here.
-  if (!finished.empty() && !write_console(finished)) return false;
-  // GCOVR_EXCL_BR_STOP: no console write ends within a character
+  // faro hands the console each write whole, and none longer than a block, so no piece
+  // ends within a character and none is ever held back here.
+  if (NEVER(!finished.empty()) && !write_console(finished)) return false;
   return write_console(rest);
 }
 
@@ -87,10 +87,11 @@ bool FdSink::write_console(std::string_view text) {
     // A piece is all of the text when it fits, as faro's every write to a console does,
     // and otherwise as much of it as fits and ends between two characters.
     const std::size_t piece = whole_characters(text.data(), std::min(text.size(), kWideUnits));
-    // Without flags, a conversion with room for every byte fails only for an empty piece.
+    // Without flags, a conversion with room for every byte fails only for an empty piece,
+    // and no piece is empty.
     const int units = ::MultiByteToWideChar(kCodePage, 0, text.data(), static_cast<int>(piece),
                                             wide_.get(), static_cast<int>(kWideUnits));
-    if (units <= 0) return false;  // GCOVR_EXCL_BR_LINE: the piece is never empty
+    if (NEVER(units <= 0)) return false;
     for (DWORD done = 0; done < static_cast<DWORD>(units);) {
       DWORD written = 0;
       if (!::WriteConsoleW(console, wide_.get() + done, static_cast<DWORD>(units) - done, &written,
@@ -128,8 +129,8 @@ std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
   const int bytes =
       ::WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide_.get(), static_cast<int>(count),
                             buffer, static_cast<int>(capacity), nullptr, nullptr);
-  // Room for two bytes a unit: the conversion never runs short of it.
-  if (bytes <= 0) return -1;  // GCOVR_EXCL_BR_LINE: never short of room, and never empty
+  // Room for two bytes a unit: the conversion of what was read never runs short of it.
+  if (NEVER(bytes <= 0)) return -1;
   return bytes;
 }
 
