@@ -346,6 +346,7 @@ class ArrangedRun:
         complaint at the start of a line, and the last line closed, with the cursor at its
         start when faro writes to this console (`written`): it is then faro's to leave so."""
         if not screen:
+            self.test.assertFalse(written, f"faro wrote nothing that {kind} shows")
             return
         rows, column = terminal_rows(screen.replace(b"\x1a", b""))
         self.test.assertEqual(rows[-1], "", f"{kind} left its last line open: {screen!r}")

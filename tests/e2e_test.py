@@ -205,21 +205,21 @@ class Console(unittest.TestCase):
     """faro on a console that does not echo, in each locale of LOCALES: every check runs
     once in each, on a faro of its own."""
 
-    CHECKS = ["prompts_are_on_screen_before_any_input", "listings_arrive_while_the_shuffles_run",
-              "refused_answer_and_end_of_input", "stop_and_resume_asks_again",
-              "end_of_input_after_a_line_not_echoed_closes_the_prompt_line"]
-
     @classmethod
     def setUpClass(cls):
         cls.locpath = locale_folder(cls)
 
     def test_every_check_in_every_locale(self):
+        checks = [self.prompts_are_on_screen_before_any_input,
+                  self.listings_arrive_while_the_shuffles_run,
+                  self.refused_answer_and_end_of_input, self.stop_and_resume_asks_again,
+                  self.end_of_input_after_a_line_not_echoed_closes_the_prompt_line]
         for locale, encoding, _ in LOCALES:
-            for check in self.CHECKS:
-                with self.subTest(locale=locale, check=check):
+            for check in checks:
+                with self.subTest(locale=locale, check=check.__name__):
                     self.start(locale, encoding)
                     try:
-                        getattr(self, check)()
+                        check()
                     finally:
                         self.stop()
 
