@@ -15,8 +15,9 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   # 6, group 6, mode 8, size 10, end 2) and its data, padded to an even length. Nothing is
   # written unless the layout is the one expected: the magic, and in each header an octal
   # mode, a decimal size and the end marker.
-  file(READ "${package}" magic LIMIT 8)
-  if(NOT magic STREQUAL "!<arch>\n")
+  # Read as hex: read as text, CMake 3.25 gives a field one byte more than its LIMIT.
+  file(READ "${package}" magic LIMIT 8 HEX)
+  if(NOT magic STREQUAL "213c617263683e0a")
     message(FATAL_ERROR "${package} does not start as an ar archive: not changed")
   endif()
   set(header 8)
@@ -24,13 +25,15 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     math(EXPR mode_at "${header} + 40")
     math(EXPR size_at "${header} + 48")
     math(EXPR end_at "${header} + 58")
-    file(READ "${package}" member_mode OFFSET ${mode_at} LIMIT 8)
-    file(READ "${package}" member_size OFFSET ${size_at} LIMIT 10)
-    file(READ "${package}" header_end OFFSET ${end_at} LIMIT 2)
-    if(NOT member_mode MATCHES "^[0-7]+ *$" OR NOT member_size MATCHES "^[0-9]+ *$" OR
-       NOT header_end STREQUAL "`\n")
+    file(READ "${package}" member_mode OFFSET ${mode_at} LIMIT 8 HEX)
+    file(READ "${package}" size_field OFFSET ${size_at} LIMIT 10 HEX)
+    file(READ "${package}" header_end OFFSET ${end_at} LIMIT 2 HEX)
+    # Octal digits, then spaces; decimal digits, then spaces; a backquote and a line feed.
+    if(NOT member_mode MATCHES "^(3[0-7])+(20)*$" OR NOT size_field MATCHES "^(3[0-9])+(20)*$"
+       OR NOT header_end STREQUAL "600a")
       message(FATAL_ERROR "${package}: no ar member header at byte ${header}: not changed")
     endif()
+    file(READ "${package}" member_size OFFSET ${size_at} LIMIT 10)
     execute_process(COMMAND ${faro_dd} of=${package} bs=1 seek=${mode_at} conv=notrunc status=none
       INPUT_FILE "${mode_file}" COMMAND_ERROR_IS_FATAL ANY)
     string(STRIP "${member_size}" member_size)
