@@ -194,7 +194,8 @@ class Faults(unittest.TestCase):
                     status, out, err, peak = run_measured(path)
                 finally:
                     path.unlink()
-                self.assertEqual(status, 0)
+                # A failing run says why, in faro's words or its runner's.
+                self.assertEqual(status, 0, err.decode("cp932", "backslashreplace"))
                 self.assertEqual(err, sjis(NOT_A_NUMBER * errors))
                 self.assertEqual(out, sjis(CARDS * errors) + transcript(8, 1))
                 # Under Wine the figure is Wine's; a sanitizer's shadow memory is its own.
