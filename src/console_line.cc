@@ -93,7 +93,6 @@ bool ConsoleLine::take_breaks() {
   const unsigned resumes = job_->resumes();
   const unsigned flushes = job_->flushes();
   if (resumes == resumes_ && flushes == flushes_) return false;
-  breaks_ += (resumes - resumes_) + (flushes - flushes_);
   // What was typed and not read yet is gone with the line.
   echoed_before_ = 0;
   waiting_ = 0;

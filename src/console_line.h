@@ -50,7 +50,7 @@ class ConsoleLine {
   /// came or no question stands.
   std::string_view resume();
   /// How many breaks have been taken in so far: each time what was typed before is gone.
-  unsigned breaks() const { return breaks_; }
+  unsigned breaks() const { return resumes_ + flushes_; }
 
   /// Whether the cursor's line holds something.
   bool open() const { return cursor_ == Cursor::kAfterText; }
@@ -85,8 +85,6 @@ class ConsoleLine {
   /// The job control's counts of resumes and of flushes taken in so far.
   unsigned resumes_ = 0;
   unsigned flushes_ = 0;
-  /// The breaks taken in so far.
-  unsigned breaks_ = 0;
   /// The start of the output that stands last on a line, after the last echo there: the
   /// question, kept through the echo of a blank line too.
   std::array<char, kOpenTextCapacity> open_text_{};

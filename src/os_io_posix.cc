@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
-#include <iterator>
 #include <span>
 #include <string_view>
 
