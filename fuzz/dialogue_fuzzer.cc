@@ -189,9 +189,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     source.resume_at = draw >> 3 & 7U;
     source.key_by_key = (draw >> 6 & 1U) != 0;
   }
-  faro::WiredStreams streams(source, typed ? &source : nullptr, console ? &source : nullptr,
-                             out_sink, err_sink,
-                             {.out_on_console = out_on_console, .err_on_console = err_on_console});
+  faro::WiredStreams streams(source, out_sink, err_sink,
+                             {.out_on_console = out_on_console,
+                              .err_on_console = err_on_console,
+                              .keyboard = typed ? &source : nullptr,
+                              .job = console ? &source : nullptr});
 
   const int status = faro::run_dialogue(streams.in(), streams.out(), streams.err());
   if (status != 0 && status != 1) fail("exit status is neither 0 nor 1", 0);

@@ -1,6 +1,6 @@
 // The operating system's standard streams and consoles. os_io_posix.cc and
-// os_io_windows.cc each implement all of this header, and the build compiles one of the
-// two; neither calls anything above it.
+// os_io_windows.cc each implement all of this header but FdSink::write, which fd_sink.cc
+// shares between them, and the build compiles one of the two; none calls anything above it.
 #ifndef FARO_OS_IO_H_
 #define FARO_OS_IO_H_
 
@@ -30,6 +30,16 @@ constexpr int kStdin = 0;
 constexpr int kStdout = 1;
 constexpr int kStderr = 2;
 
+/// What a descriptor is, as far as its stream is concerned.
+enum class Device {
+  kOther,    ///< a file, a pipe, or a device other than a console
+  kConsole,  ///< a console (a terminal)
+};
+
+/// What `fd` is: the system is asked once for each stream, where the streams are opened,
+/// and the answer handed to them.
+Device device_of(int fd);
+
 /// Writes to a file descriptor, all of every write: partial writes are carried on, and on
 /// POSIX systems interrupted ones too, and a descriptor left non-blocking is waited for. A
 /// file, a pipe or a device gets the bytes as they are; a console gets the Shift_JIS text
@@ -41,10 +51,10 @@ class FdSink : public ByteSink {
   /// filled, and a console gets each message at once whatever the block.
   static constexpr std::size_t kFileBlock = std::size_t{256} * 1024;
 
-  /// Decides here, once, whether `fd` is a console, how the console takes the text, and
-  /// the block that suits the kind of file `fd` is. Text is converted for a console only
-  /// into a character set that can show every one of `texts`.
-  FdSink(int fd, std::span<const std::string_view> texts);
+  /// Decides here, once, how a console takes the text, and the block that suits the kind
+  /// of file that `fd`, the `device`, is. Text is converted for a console only into a
+  /// character set that can show every one of `texts`.
+  FdSink(int fd, Device device, std::span<const std::string_view> texts);
   ~FdSink() override;
   FdSink(const FdSink&) = delete;
   FdSink& operator=(const FdSink&) = delete;
@@ -53,9 +63,7 @@ class FdSink : public ByteSink {
   /// characters.
   bool write(const char* data, std::size_t size) override;
   std::size_t block_size() const override { return block_size_; }
-#ifndef _WIN32
   bool began_after_signal() const override { return began_after_signal_; }
-#endif
 
  private:
   /// Writes all of `text`, whatever it holds, to the descriptor as it stands.
@@ -64,16 +72,14 @@ class FdSink : public ByteSink {
   bool write_console(std::string_view text);
 
   int fd_;
-  bool console_;
+  Device device_;
   std::size_t block_size_;
   /// A lead byte that ended the last write to the console, until its trail byte comes.
   HeldLeadByte held_;
-#ifndef _WIN32
   /// Whether the write under way has put out any byte yet, and whether a signal had
-  /// interrupted it before its first byte.
+  /// interrupted it before its first byte; no signal interrupts a write on Windows.
   bool wrote_any_ = false;
   bool began_after_signal_ = false;
-#endif
 #ifdef _WIN32
   /// The console's text on its way out as UTF-16: a heap block, made for a console only.
   std::unique_ptr<wchar_t[]> wide_;
@@ -102,10 +108,9 @@ enum class Typed {
 /// resume is told before the wait.
 class FdSource : public ByteSource, public Keyboard {
  public:
-  /// Decides here, once, whether `fd` is a console. `stops`, when given, follows the stops
-  /// at the console that shows the program's text; `typed` says whether `fd` is typed
-  /// there.
-  explicit FdSource(int fd, StopSignals* stops = nullptr, Typed typed = Typed::kElsewhere);
+  /// Reads `fd`, the `device`. `stops`, when given, follows the stops at the console that
+  /// shows the program's text; `typed` says whether `fd` is typed there.
+  FdSource(int fd, Device device, StopSignals* stops, Typed typed);
   ~FdSource() override;
   FdSource(const FdSource&) = delete;
   FdSource& operator=(const FdSource&) = delete;
@@ -118,7 +123,7 @@ class FdSource : public ByteSource, public Keyboard {
 
  private:
   int fd_;
-  bool console_;
+  Device device_;
 #ifdef _WIN32
   /// The typed text as UTF-16: a heap block, made for a console only.
   std::unique_ptr<wchar_t[]> wide_;
@@ -140,11 +145,8 @@ class FdSource : public ByteSource, public Keyboard {
 /// line-end translation is the only one.
 void use_binary_streams();
 
-/// Whether `fd` is a console (a terminal), not a file, a pipe or a device.
-bool is_console(int fd);
-
-/// Whether `fd` is the console `console`, under whatever name: the same device, or the
-/// terminal of one and the same session.
+/// Whether `fd`, a console, is the console `console`, under whatever name: the same device,
+/// or the terminal of one and the same session.
 bool same_console(int fd, int console);
 
 }  // namespace faro

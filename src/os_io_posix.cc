@@ -83,11 +83,11 @@ iconv_t open_console_converter(std::span<const std::string_view> texts) {
   return converter;
 }
 
-/// The block that suits `fd`: kPipeBlock for a pipe, a socket or a console, kFileBlock for
-/// the rest that can be written, a regular file or a device.
-std::size_t block_size_of(int fd, bool console) {
+/// The block that suits `fd`, the `device`: kPipeBlock for a pipe, a socket or a console,
+/// kFileBlock for the rest that can be written, a regular file or a device.
+std::size_t block_size_of(int fd, Device device) {
   struct stat status {};
-  if (console || ::fstat(fd, &status) != 0) return ByteSink::kPipeBlock;
+  if (device == Device::kConsole || ::fstat(fd, &status) != 0) return ByteSink::kPipeBlock;
   const bool pipe_or_socket = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
   return pipe_or_socket ? ByteSink::kPipeBlock : FdSink::kFileBlock;
 }
@@ -104,27 +104,17 @@ bool is_ascii(std::string_view text) {
 
 }  // namespace
 
-FdSink::FdSink(int fd, std::span<const std::string_view> texts)
+FdSink::FdSink(int fd, Device device, std::span<const std::string_view> texts)
     : fd_(fd),
-      console_(is_console(fd)),
-      block_size_(block_size_of(fd, console_)),
-      converter_(console_ ? open_console_converter(texts) : kNoConversion),
+      device_(device),
+      block_size_(block_size_of(fd, device)),
+      converter_(device == Device::kConsole ? open_console_converter(texts) : kNoConversion),
       converted_(converter_ != kNoConversion
                      ? std::make_unique_for_overwrite<char[]>(kConvertedSize)
                      : nullptr) {}
 
 FdSink::~FdSink() {
   if (converter_ != kNoConversion) ::iconv_close(converter_);
-}
-
-bool FdSink::write(const char* data, std::size_t size) {
-  wrote_any_ = false;
-  began_after_signal_ = false;
-  const std::string_view text(data, size);
-  if (!console_) return write_bytes(text);
-  const auto [finished, rest] = held_.take(text);
-  if (!finished.empty() && !write_console(finished)) return false;
-  return write_console(rest);
 }
 
 bool FdSink::write_bytes(std::string_view text) {
@@ -174,9 +164,9 @@ int open_non_blocking(int fd) {
 
 }  // namespace
 
-FdSource::FdSource(int fd, StopSignals* stops, Typed typed)
+FdSource::FdSource(int fd, Device device, StopSignals* stops, Typed typed)
     : fd_(fd),
-      console_(is_console(fd)),
+      device_(device),
       stops_(stops),
       // Following stops, a console is read without blocking, so that the one wait is the
       // one that lets a resume through: a stop that comes between the wait and the read,
@@ -215,7 +205,7 @@ std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
 }
 
 bool FdSource::in_background() const {
-  if (!console_) return false;
+  if (device_ != Device::kConsole) return false;
   const pid_t group = ::tcgetpgrp(fd_);
   return group != -1 && group != ::getpgrp();
 }
@@ -256,12 +246,12 @@ bool FdSource::line_feed_returns() const {
 
 void use_binary_streams() {}
 
-bool is_console(int fd) { return ::isatty(fd) == 1; }
+Device device_of(int fd) { return ::isatty(fd) == 1 ? Device::kConsole : Device::kOther; }
 
 bool same_console(int fd, int console) {
   struct stat one {};
   struct stat two {};
-  if (!is_console(fd) || ::fstat(fd, &one) != 0 || ::fstat(console, &two) != 0) return false;
+  if (::fstat(fd, &one) != 0 || ::fstat(console, &two) != 0) return false;
   // One console has two names: its own device (/dev/pts/N) and, for the processes it
   // controls, /dev/tty. Only the controlling terminal tells its session to either; the
   // master side of another session's terminal tells that session.

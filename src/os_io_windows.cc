@@ -26,41 +26,30 @@ constexpr UINT kCodePage = 932;
 /// The UTF-16 units of text on its way to or from the console, at a time.
 constexpr std::size_t kWideUnits = 8192;
 
-/// A heap block for UTF-16 text, when `fd` is a console.
-std::unique_ptr<wchar_t[]> wide_block(bool console) {
-  return console ? std::make_unique_for_overwrite<wchar_t[]>(kWideUnits) : nullptr;
+/// A heap block for UTF-16 text, for a console.
+std::unique_ptr<wchar_t[]> wide_block(Device device) {
+  return device == Device::kConsole ? std::make_unique_for_overwrite<wchar_t[]>(kWideUnits)
+                                    : nullptr;
 }
 
 HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
-/// The block that suits `fd`: kFileBlock for a file on disk or a device other than a
-/// console (NUL), kPipeBlock for a pipe or a console.
-std::size_t block_size_of(int fd, bool console) {
+/// The block that suits `fd`, the `device`: kFileBlock for a file on disk or a device other
+/// than a console (NUL), kPipeBlock for a pipe or a console.
+std::size_t block_size_of(int fd, Device device) {
   const DWORD type = ::GetFileType(handle_of(fd));
-  const bool file_or_device = type == FILE_TYPE_DISK || (type == FILE_TYPE_CHAR && !console);
+  const bool file_or_device =
+      type == FILE_TYPE_DISK || (type == FILE_TYPE_CHAR && device != Device::kConsole);
   return file_or_device ? FdSink::kFileBlock : ByteSink::kPipeBlock;
 }
 
 }  // namespace
 
 // A console shows UTF-16, and so every text.
-FdSink::FdSink(int fd, std::span<const std::string_view> /*texts*/)
-    : fd_(fd),
-      console_(is_console(fd)),
-      block_size_(block_size_of(fd, console_)),
-      wide_(wide_block(console_)) {}
+FdSink::FdSink(int fd, Device device, std::span<const std::string_view> /*texts*/)
+    : fd_(fd), device_(device), block_size_(block_size_of(fd, device)), wide_(wide_block(device)) {}
 
 FdSink::~FdSink() = default;
-
-bool FdSink::write(const char* data, std::size_t size) {
-  const std::string_view text(data, size);
-  if (!console_) return write_bytes(text);
-  const auto [finished, rest] = held_.take(text);
-  // faro hands the console each write whole, and none longer than a block, so no piece
-  // ends within a character and none is ever held back here.
-  if (NEVER(!finished.empty()) && !write_console(finished)) return false;
-  return write_console(rest);
-}
 
 bool FdSink::write_bytes(std::string_view text) {
   // The one loop that carries a write through: a partial write goes on from where it
@@ -106,15 +95,15 @@ bool FdSink::write_console(std::string_view text) {
   return true;
 }
 
-FdSource::FdSource(int fd, StopSignals* /*stops*/, Typed /*typed*/)
-    : fd_(fd), console_(is_console(fd)), wide_(wide_block(console_)) {}
+FdSource::FdSource(int fd, Device device, StopSignals* /*stops*/, Typed /*typed*/)
+    : fd_(fd), device_(device), wide_(wide_block(device)) {}
 
 FdSource::~FdSource() = default;
 
 std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
   // The C runtime reads a pipe whose writer has gone as the end of the input, and no
   // signal interrupts a read on Windows.
-  if (!console_) return ::_read(fd_, buffer, chunk_of(capacity));
+  if (device_ != Device::kConsole) return ::_read(fd_, buffer, chunk_of(capacity));
   // Read what was typed as UTF-16, so that the console's own code page plays no part, and
   // hand it on as code page 932 bytes, as a console of that code page delivers it. A
   // character that code page 932 lacks becomes its default character "?", never a digit
@@ -163,16 +152,16 @@ void use_binary_streams() {
   ::_setmode(kStderr, _O_BINARY);
 }
 
-bool is_console(int fd) {
+Device device_of(int fd) {
   // _isatty also says yes for other character devices such as NUL; only a handle that
   // answers GetConsoleMode is a console. No handle, or an invalid one, answers nothing.
   DWORD mode = 0;
-  return ::GetConsoleMode(handle_of(fd), &mode) != 0;
+  return ::GetConsoleMode(handle_of(fd), &mode) != 0 ? Device::kConsole : Device::kOther;
 }
 
-bool same_console(int fd, int /*console*/) {
+bool same_console(int /*fd*/, int /*console*/) {
   // A process has one console at most: a handle that is a console is it.
-  return is_console(fd);
+  return true;
 }
 
 }  // namespace faro

@@ -9,15 +9,16 @@ namespace {
 
 /// The console that shows faro's text: standard output when it is a console, or else
 /// standard error when it is one; -1 when neither is.
-int text_console() {
-  if (is_console(kStdout)) return kStdout;
-  return is_console(kStderr) ? kStderr : -1;
+int text_console(Device out, Device err) {
+  if (out == Device::kConsole) return kStdout;
+  return err == Device::kConsole ? kStderr : -1;
 }
 
-/// Which output streams are on `console`, the console that shows faro's text.
-ConsoleFacts output_on(int console) {
-  return {.out_on_console = console == kStdout,
-          .err_on_console = console >= 0 && same_console(kStderr, console)};
+/// Whether the standard stream `fd`, the `device`, is on `console`, the console that shows
+/// faro's text, or -1.
+bool on_console(int fd, Device device, int console) {
+  if (console < 0 || device != Device::kConsole) return false;
+  return same_console(fd, console);
 }
 
 }  // namespace
@@ -32,6 +33,12 @@ StopSignals* StandardStreams::follow_stops() {
 #endif
 }
 
+const Keyboard* StandardStreams::keyboard() const {
+  if (!typed_) return nullptr;
+  const Keyboard& typed_there = stdin_;
+  return &typed_there;
+}
+
 JobControl* StandardStreams::job() const {
 #ifdef _WIN32
   return nullptr;
@@ -41,16 +48,20 @@ JobControl* StandardStreams::job() const {
 }
 
 StandardStreams::StandardStreams()
-    : console_(text_console()),
-      facts_(output_on(console_)),
-      typed_(console_ >= 0 && same_console(kStdin, console_)),
+    : in_device_(device_of(kStdin)),
+      out_device_(device_of(kStdout)),
+      err_device_(device_of(kStderr)),
+      console_(text_console(out_device_, err_device_)),
+      typed_(on_console(kStdin, in_device_, console_)),
       following_(follow_stops()),
-      stdin_(kStdin, following_, typed_ ? Typed::kThere : Typed::kElsewhere),
-      stdout_(kStdout, kAllMessages),
-      stderr_(kStderr, kAllMessages),
-      // The keyboard is the console's only when standard input is typed there.
-      wired_(stdin_, typed_ ? static_cast<const Keyboard*>(&stdin_) : nullptr, job(), stdout_,
-             stderr_, facts_) {
+      stdin_(kStdin, in_device_, following_, typed_ ? Typed::kThere : Typed::kElsewhere),
+      stdout_(kStdout, out_device_, kAllMessages),
+      stderr_(kStderr, err_device_, kAllMessages),
+      wired_(stdin_, stdout_, stderr_,
+             {.out_on_console = console_ == kStdout,
+              .err_on_console = on_console(kStderr, err_device_, console_),
+              .keyboard = keyboard(),
+              .job = job()}) {
   use_binary_streams();
 }
 

@@ -31,13 +31,17 @@ class StandardStreams {
   /// Sets up the stop signals when a console shows faro's text; returns them when they
   /// follow the stops there, or null.
   StopSignals* follow_stops();
+  /// The console's keyboard when standard input is typed there, or null.
+  const Keyboard* keyboard() const;
   /// The job control that the streams are told of resumes by, or null.
   JobControl* job() const;
 
+  /// What each standard stream's descriptor is, asked of the system once.
+  const Device in_device_;
+  const Device out_device_;
+  const Device err_device_;
   /// The console that shows faro's text, or -1.
   const int console_;
-  /// Which output streams are on the console.
-  const ConsoleFacts facts_;
   /// Whether standard input is typed at the console.
   const bool typed_;
 #ifndef _WIN32

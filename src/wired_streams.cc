@@ -3,13 +3,12 @@
 
 namespace faro {
 
-WiredStreams::WiredStreams(ByteSource& in, const Keyboard* keyboard, JobControl* job, ByteSink& out,
-                           ByteSink& err, const ConsoleFacts& facts)
-    : job_(job),
-      line_(keyboard, job),
-      out_(out, facts.out_on_console ? Buffering::kNone : Buffering::kBlocks,
-           facts.out_on_console ? &line_ : nullptr),
-      err_(err, Buffering::kNone, facts.err_on_console ? &line_ : nullptr),
+WiredStreams::WiredStreams(ByteSource& in, ByteSink& out, ByteSink& err, const Console& console)
+    : job_(console.job),
+      line_(console.keyboard, console.job),
+      out_(out, console.out_on_console ? Buffering::kNone : Buffering::kBlocks,
+           console.out_on_console ? &line_ : nullptr),
+      err_(err, Buffering::kNone, console.err_on_console ? &line_ : nullptr),
       in_(in, out_, line_) {
   err_.tie(out_);
   if (job_ != nullptr) job_->report_resumes_to(&in_);

@@ -8,13 +8,18 @@
 
 namespace faro {
 
-/// Which output streams are on the console, the one that shows faro's text: standard
-/// output when it is a console, or else standard error when it is one.
-struct ConsoleFacts {
+/// The console that shows faro's text, standard output when it is a console or else
+/// standard error when it is one, as the streams follow it. The default is no console.
+struct Console {
   /// Whether standard output is the console: it then goes out unbuffered.
   bool out_on_console = false;
   /// Whether standard error is on the console.
   bool err_on_console = false;
+  /// The console's keyboard when standard input is typed there, or null.
+  const Keyboard* keyboard = nullptr;
+  /// The console's job control when the program's stops there are followed, or null; it
+  /// reports to the streams while they live.
+  JobControl* job = nullptr;
 };
 
 /// Standard input, output and error as text streams, tied together: the input flushes the
@@ -25,11 +30,8 @@ struct ConsoleFacts {
 /// unbuffered; standard output is unbuffered on a console and goes out in blocks elsewhere.
 class WiredStreams {
  public:
-  /// `keyboard` is the console's, given when `in` is typed at the console, and null
-  /// otherwise. `job` is the console's job control, given when there is a console; it
-  /// reports to these streams from now on.
-  WiredStreams(ByteSource& in, const Keyboard* keyboard, JobControl* job, ByteSink& out,
-               ByteSink& err, const ConsoleFacts& facts);
+  /// Ties `in`, `out` and `err` together around `console`.
+  WiredStreams(ByteSource& in, ByteSink& out, ByteSink& err, const Console& console);
   /// Has the job control tell no one of resumes any more.
   ~WiredStreams();
   WiredStreams(const WiredStreams&) = delete;

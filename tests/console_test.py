@@ -3,10 +3,11 @@
 with send-keys and read with capture-pane.
 
 Usage: console_test.py linux FARO                plain faro, and faro's raw bytes under luit
-       console_test.py wine FARO_EXE ECHO_OFF FAULTS
+       console_test.py wine FARO_EXE ECHO_OFF FAULTS UNIT_TESTS
                                                 faro.exe on a Wine console of code page 437;
                                                 ECHO_OFF is tests/echo_off.cc built for
-                                                Windows, FAULTS faro_faults.exe
+                                                Windows, FAULTS faro_faults.exe, UNIT_TESTS
+                                                the unit tests built for Windows
 
 Before testing it checks that the tools are there and that luit works: x11-utils' old luit
 dies at once under a console, and only Debian's luit package gives one that works.
@@ -32,6 +33,8 @@ PROGRAM = ""
 ECHO_OFF = ""
 # faro.exe with its Windows calls made to fail as FARO_FAIL says (tests/windows_faults.cc).
 FAULTS = ""
+# The unit tests built for Windows, some of which need a console.
+UNIT_TESTS = ""
 UTF8 = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
 # The complaint as its row on the screen shows it.
 COMPLAINT = NOT_A_NUMBER.rstrip("\n")
@@ -401,13 +404,13 @@ class WineConsole(ConsoleCase):
             ("WriteConsoleW:1:none", None, [write_error, "[exit 1]"]),
             ("ReadConsoleW:1:EIO", None, [CARDS, read_error, "[exit 1]"]),
             ("ReadConsoleW:1:none", None, [CARDS, "[exit 0]"]),
-            # The seventh call asks the echo, the eighth whether keys come as typed, once
+            # The fourth call asks the echo, the fifth whether keys come as typed, once
             # the three streams are known for consoles. Without the echo, the answer's line
             # is taken for open, and the complaint starts a fresh one.
-            ("GetConsoleMode:7:EIO", ("abc", "Enter", "C-z", "Enter"),
+            ("GetConsoleMode:4:EIO", ("abc", "Enter", "C-z", "Enter"),
              [CARDS + "abc", "", COMPLAINT, CARDS + "^Z",
               "[exit 0]"]),
-            ("GetConsoleMode:8:EIO", ("abc", "Enter", "C-z", "Enter"),
+            ("GetConsoleMode:5:EIO", ("abc", "Enter", "C-z", "Enter"),
              [CARDS + "abc", COMPLAINT, CARDS + "^Z",
               "[exit 0]"]),
         ]
@@ -419,6 +422,15 @@ class WineConsole(ConsoleCase):
                     self.wait_until_console_takes_keys(tmux)
                     tmux.type(*keys)
                 tmux.wait_for(screen)
+
+    def test_unit_tests_that_need_a_console(self):
+        # The held-back lead byte goes out with its trail byte, "1カ2" on a row of its own;
+        # the last write, after the test lets go of the console, must fail. Its verdict is
+        # the exit status, as its own report cannot reach a console it has let go of.
+        tmux = self.start_wine(UNIT_TESTS, "--gtest_filter=FdSinkOnAConsole.*")
+        screen = tmux.wait_until(lambda rows: bool(rows) and rows[-1].startswith("[exit "))
+        self.assertIn("1カ2", screen)
+        self.assertEqual(screen[-1], "[exit 0]", "\n".join(screen))
 
     def test_keys_as_typed_by_the_program_that_starts_it(self):
         # Line input off too: each key comes as it is typed, Enter as a lone carriage
@@ -478,14 +490,15 @@ SUITES = {"linux": (LinuxConsole, ["tmux", "luit"]), "wine": (WineConsole, ["tmu
 
 if __name__ == "__main__":
     # Each suite's count of arguments, the script's name among them.
-    arguments = {"linux": 3, "wine": 5}
+    arguments = {"linux": 3, "wine": 6}
     if len(sys.argv) < 2 or len(sys.argv) != arguments.get(sys.argv[1]):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
     suite, tools = SUITES[sys.argv[1]]
     PROGRAM = os.path.abspath(sys.argv[2])
-    ECHO_OFF = os.path.abspath(sys.argv[3]) if len(sys.argv) == 5 else ""
-    FAULTS = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else ""
+    ECHO_OFF = os.path.abspath(sys.argv[3]) if len(sys.argv) == 6 else ""
+    FAULTS = os.path.abspath(sys.argv[4]) if len(sys.argv) == 6 else ""
+    UNIT_TESTS = os.path.abspath(sys.argv[5]) if len(sys.argv) == 6 else ""
     missing = [tool for tool in tools if shutil.which(tool) is None]
     fault = f"{' and '.join(missing)} not installed" if missing else ""
     if not fault and "luit" in tools:

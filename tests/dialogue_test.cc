@@ -80,10 +80,11 @@ Outcome run(std::vector<std::string> input, Options options = {}) {
   source.typed_ahead_all = options.typed == Typed::kAhead;
   source.key_by_key = options.keys_as_typed;
   const bool typed_there = options.console && options.typed != Typed::kElsewhere;
-  WiredStreams streams(source, typed_there ? &source : nullptr, options.console ? &source : nullptr,
-                       out_sink, err_sink,
+  WiredStreams streams(source, out_sink, err_sink,
                        {.out_on_console = options.console,
-                        .err_on_console = options.console && options.err_on_console});
+                        .err_on_console = options.console && options.err_on_console,
+                        .keyboard = typed_there ? &source : nullptr,
+                        .job = options.console ? &source : nullptr});
   int status = -1;
   testing::within_deadline(
       "run_dialogue", [&] { status = run_dialogue(streams.in(), streams.out(), streams.err()); });
@@ -106,7 +107,7 @@ TEST(Dialogue, MessagesAreTheShiftJisBytes) {
   MemorySink out_sink;
   MemorySink err_sink;
   MemorySource source({"0 12\n"});
-  WiredStreams streams(source, nullptr, nullptr, out_sink, err_sink, {});
+  WiredStreams streams(source, out_sink, err_sink, {});
   run_dialogue(streams.in(), streams.out(), streams.err());
   // The bytes come from Python's code page 932, not from faro's own table.
   std::string expected = kCardsBytes + kShufflesBytes + kBeforeBytes + "\r\n";
@@ -258,7 +259,7 @@ TEST(Dialogue, ErrorFollowsTheOutputBeforeIt) {
   // only the flush before the message puts it first.
   MemorySink both;
   MemorySource source({"8 x\n"});
-  WiredStreams streams(source, nullptr, nullptr, both, both, {});
+  WiredStreams streams(source, both, both, {});
   run_dialogue(streams.in(), streams.out(), streams.err());
   EXPECT_EQ(from_cp932(both.bytes), kCards + kShuffles + kNotANumber + kShuffles);
 }
@@ -469,7 +470,8 @@ TEST(Dialogue, OutputAfterAResumeGoesOnTheFreshLineOnce) {
   keys.echoes = Echo::kEverything;
   ResumedDuringWrite console(keys, 3);
   MemorySink err;
-  WiredStreams streams(keys, &keys, &keys, console, err, {.out_on_console = true});
+  WiredStreams streams(keys, console, err,
+                       {.out_on_console = true, .keyboard = &keys, .job = &keys});
   testing::within_deadline("run_dialogue", [&] {
     EXPECT_EQ(run_dialogue(streams.in(), streams.out(), streams.err()), 0);
   });
@@ -544,8 +546,9 @@ TEST(Dialogue, ComplaintComesAfterTheRefusedAnswersLine) {
   MemorySource keys({"ab", "c", "\n", "8 0\n"}, &console);
   keys.echoes = Echo::kEverything;
   keys.key_by_key = true;
-  WiredStreams streams(keys, &keys, &keys, console, console,
-                       {.out_on_console = true, .err_on_console = true});
+  WiredStreams streams(
+      keys, console, console,
+      {.out_on_console = true, .err_on_console = true, .keyboard = &keys, .job = &keys});
   testing::within_deadline("run_dialogue", [&] {
     EXPECT_EQ(run_dialogue(streams.in(), streams.out(), streams.err()), 0);
   });

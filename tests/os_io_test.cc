@@ -35,24 +35,27 @@ TEST(FdSink, BlockSuitsTheKindOfFile) {
   // the next is filled.
   std::FILE* const file = std::tmpfile();
   ASSERT_NE(file, nullptr);
-  EXPECT_EQ(FdSink(::fileno(file), {}).block_size(), FdSink::kFileBlock);
+  EXPECT_EQ(device_of(::fileno(file)), Device::kOther);
+  EXPECT_EQ(FdSink(::fileno(file), Device::kOther, {}).block_size(), FdSink::kFileBlock);
   std::fclose(file);
 
   const Fd null(::open("/dev/null", O_WRONLY));
   ASSERT_GE(null.get(), 0);
-  EXPECT_EQ(FdSink(null.get(), {}).block_size(), FdSink::kFileBlock);
+  EXPECT_EQ(device_of(null.get()), Device::kOther);
+  EXPECT_EQ(FdSink(null.get(), Device::kOther, {}).block_size(), FdSink::kFileBlock);
 
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
   const Fd reader(ends[0]);
   const Fd writer(ends[1]);
-  EXPECT_EQ(FdSink(writer.get(), {}).block_size(), ByteSink::kPipeBlock);
+  EXPECT_EQ(device_of(writer.get()), Device::kOther);
+  EXPECT_EQ(FdSink(writer.get(), Device::kOther, {}).block_size(), ByteSink::kPipeBlock);
 
   int sockets[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
   const Fd one(sockets[0]);
   const Fd other(sockets[1]);
-  EXPECT_EQ(FdSink(one.get(), {}).block_size(), ByteSink::kPipeBlock);
+  EXPECT_EQ(FdSink(one.get(), Device::kOther, {}).block_size(), ByteSink::kPipeBlock);
 
   // A console gets each message at once, whatever the block: a small one will do.
   const Fd leader(::posix_openpt(O_RDWR | O_NOCTTY));
@@ -61,7 +64,8 @@ TEST(FdSink, BlockSuitsTheKindOfFile) {
   ASSERT_EQ(::unlockpt(leader.get()), 0);
   const Fd console(::open(::ptsname(leader.get()), O_RDWR | O_NOCTTY));
   ASSERT_GE(console.get(), 0);
-  EXPECT_EQ(FdSink(console.get(), {}).block_size(), ByteSink::kPipeBlock);
+  EXPECT_EQ(device_of(console.get()), Device::kConsole);
+  EXPECT_EQ(FdSink(console.get(), Device::kConsole, {}).block_size(), ByteSink::kPipeBlock);
 }
 
 TEST(FdSink, CharacterFinishedOnAConsoleThatHungUpFails) {
@@ -74,7 +78,7 @@ TEST(FdSink, CharacterFinishedOnAConsoleThatHungUpFails) {
   ASSERT_EQ(::unlockpt(leader), 0);
   const Fd console(::open(::ptsname(leader), O_RDWR | O_NOCTTY));
   ASSERT_GE(console.get(), 0);
-  FdSink sink(console.get(), {});
+  FdSink sink(console.get(), Device::kConsole, {});
   EXPECT_TRUE(sink.write("1\x83", 2));
   EXPECT_TRUE(
       sink.write("\x4a"

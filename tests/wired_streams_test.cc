@@ -17,7 +17,7 @@ TEST(WiredStreams, EachArrangementFollowsItsConsole) {
   // Which output streams are on the console that shows faro's text, and whether the input
   // is typed there, its keyboard then given; what each then does.
   const struct {
-    ConsoleFacts facts;
+    Console console;
     bool typed;              // the input is typed at the console
     bool out_unbuffered;     // a prompt goes out at once
     bool err_after_prompt;   // a complaint after a prompt starts a line of its own
@@ -39,13 +39,16 @@ TEST(WiredStreams, EachArrangementFollowsItsConsole) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message()
-                 << "out on console " << c.facts.out_on_console << ", err on console "
-                 << c.facts.err_on_console << ", typed there " << c.typed);
+                 << "out on console " << c.console.out_on_console << ", err on console "
+                 << c.console.err_on_console << ", typed there " << c.typed);
     MemorySink out_sink;
     MemorySink err_sink;
     MemorySource keys({"8\n", "9\n"});
     keys.echoes = Echo::kEverything;
-    WiredStreams streams(keys, c.typed ? &keys : nullptr, &keys, out_sink, err_sink, c.facts);
+    Console console = c.console;
+    console.keyboard = c.typed ? &keys : nullptr;
+    console.job = &keys;
+    WiredStreams streams(keys, out_sink, err_sink, console);
 
     streams.out().write("prompt");
     EXPECT_EQ(out_sink.writes, c.out_unbuffered ? 1 : 0);
