@@ -44,6 +44,10 @@ struct Outcome {
   std::string err;
   /// What standard output held each time the dialogue waited for input.
   std::vector<std::string> shown;
+  /// Standard output's bytes as written.
+  std::string out_bytes;
+  /// How many times the program was resumed after a stop.
+  unsigned resumes;
 };
 
 /// Where the input comes from when the output goes to a console.
@@ -67,12 +71,36 @@ struct Options {
   bool keys_as_typed = false;
   /// Whether what cuts the read at `resume_at` short is Ctrl-Z that stops nothing.
   bool flush = false;
+  /// The write to standard output, from 0, while which the program is stopped and resumed.
+  int resume_at_write = -1;
+  /// Whether standard error goes into standard output's sink, as both do on one console or
+  /// under 2>&1: `out` then holds both.
+  bool one_sink = false;
+};
+
+/// Standard output's sink, which stands for the console's job control too: the program is
+/// stopped and resumed while its write number `resume_at` (from 0) is shown.
+class ResumedDuringWrite : public MemorySink {
+ public:
+  ResumedDuringWrite(std::size_t capacity, int resume_at)
+      : MemorySink(capacity), resume_at_(resume_at) {}
+  bool write(const char* data, std::size_t size) override {
+    if (writes == resume_at_ && job != nullptr) ++job->resumed;
+    return MemorySink::write(data, size);
+  }
+  /// The job control that the resume is counted in.
+  MemorySource* job = nullptr;
+
+ private:
+  int resume_at_;
 };
 
 Outcome run(std::vector<std::string> input, Options options = {}) {
-  MemorySink out_sink(options.out_capacity);
-  MemorySink err_sink(options.err_capacity);
+  ResumedDuringWrite out_sink(options.out_capacity, options.resume_at_write);
+  MemorySink own_err_sink(options.err_capacity);
+  MemorySink& err_sink = options.one_sink ? out_sink : own_err_sink;
   MemorySource source(std::move(input), &out_sink);
+  out_sink.job = &source;
   source.fail_at_end = options.read_fails;
   source.resume_at = options.resume_at;
   source.flush_at_resume = options.flush;
@@ -90,7 +118,12 @@ Outcome run(std::vector<std::string> input, Options options = {}) {
       "run_dialogue", [&] { status = run_dialogue(streams.in(), streams.out(), streams.err()); });
   std::vector<std::string> shown_at_reads;
   for (const std::string& text : source.shown) shown_at_reads.push_back(from_cp932(text));
-  return {status, from_cp932(out_sink.bytes), from_cp932(err_sink.bytes), shown_at_reads};
+  return {status,
+          from_cp932(out_sink.bytes),
+          from_cp932(own_err_sink.bytes),
+          shown_at_reads,
+          out_sink.bytes,
+          source.resumed};
 }
 
 const std::string kEight = "   1   2   3   4   5   6   7   8\r\n";
@@ -104,15 +137,11 @@ TEST(Dialogue, EightCardsOneShuffle) {
 }
 
 TEST(Dialogue, MessagesAreTheShiftJisBytes) {
-  MemorySink out_sink;
-  MemorySink err_sink;
-  MemorySource source({"0 12\n"});
-  WiredStreams streams(source, out_sink, err_sink, {});
-  run_dialogue(streams.in(), streams.out(), streams.err());
+  const Outcome r = run({"0 12\n"}, {.typed = Typed::kElsewhere});
   // The bytes come from Python's code page 932, not from faro's own table.
   std::string expected = kCardsBytes + kShufflesBytes + kBeforeBytes + "\r\n";
   for (int n = 1; n <= 12; ++n) expected += std::to_string(n) + kHeadingWordBytes + "\r\n\r\n";
-  EXPECT_EQ(out_sink.bytes, expected + kCardsBytes);
+  EXPECT_EQ(r.out_bytes, expected + kCardsBytes);
 }
 
 TEST(Dialogue, BothAnswersOnOneLine) {
@@ -257,11 +286,8 @@ TEST(Dialogue, RefusedAnswersAreReportedAndAskedAgain) {
 TEST(Dialogue, ErrorFollowsTheOutputBeforeIt) {
   // The shuffle prompt is written without a wait for input before the "x" is refused, so
   // only the flush before the message puts it first.
-  MemorySink both;
-  MemorySource source({"8 x\n"});
-  WiredStreams streams(source, both, both, {});
-  run_dialogue(streams.in(), streams.out(), streams.err());
-  EXPECT_EQ(from_cp932(both.bytes), kCards + kShuffles + kNotANumber + kShuffles);
+  const Outcome r = run({"8 x\n"}, {.typed = Typed::kElsewhere, .one_sink = true});
+  EXPECT_EQ(r.out, kCards + kShuffles + kNotANumber + kShuffles);
 }
 
 TEST(Dialogue, EndOfInputEndsTheProgramQuietly) {
@@ -448,35 +474,13 @@ TEST(Dialogue, StopWhileTheRestOfARefusedLineIsDiscarded) {
   }
 }
 
-/// A console that stands for the console's job control too: the program is stopped and
-/// resumed while its write number `resume_at` (from 0) is shown.
-class ResumedDuringWrite : public MemorySink {
- public:
-  ResumedDuringWrite(MemorySource& job, int resume_at) : job_(job), resume_at_(resume_at) {}
-  bool write(const char* data, std::size_t size) override {
-    if (writes == resume_at_) ++job_.resumed;
-    return MemorySink::write(data, size);
-  }
-
- private:
-  MemorySource& job_;
-  int resume_at_;
-};
-
 TEST(Dialogue, OutputAfterAResumeGoesOnTheFreshLineOnce) {
   // Stopped and resumed while a listing is written: the rest of the output goes on the
   // shell's fresh line, and the next prompt, written after the resume, is shown once.
-  MemorySource keys({"8 2\n"});
-  keys.echoes = Echo::kEverything;
-  ResumedDuringWrite console(keys, 3);
-  MemorySink err;
-  WiredStreams streams(keys, console, err,
-                       {.out_on_console = true, .keyboard = &keys, .job = &keys});
-  testing::within_deadline("run_dialogue", [&] {
-    EXPECT_EQ(run_dialogue(streams.in(), streams.out(), streams.err()), 0);
-  });
-  EXPECT_EQ(keys.resumed, 1U);
-  EXPECT_EQ(from_cp932(console.bytes), cycle(8, 2) + kCards + "\r\n");
+  const Outcome r = run({"8 2\n"}, {.console = true, .resume_at_write = 3});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.resumes, 1U);
+  EXPECT_EQ(r.out, cycle(8, 2) + kCards + "\r\n");
 }
 
 TEST(Dialogue, QuestionThatCannotBeAskedAgainEndsTheRun) {
@@ -542,21 +546,14 @@ TEST(Dialogue, ComplaintThatCannotBeWrittenFailsTheRun) {
 TEST(Dialogue, ComplaintComesAfterTheRefusedAnswersLine) {
   // A console that hands over each key as it is typed: the refused answer's line ends in a
   // later read, and only then is the complaint written, at the start of a fresh line.
-  MemorySink console;
-  MemorySource keys({"ab", "c", "\n", "8 0\n"}, &console);
-  keys.echoes = Echo::kEverything;
-  keys.key_by_key = true;
-  WiredStreams streams(
-      keys, console, console,
-      {.out_on_console = true, .err_on_console = true, .keyboard = &keys, .job = &keys});
-  testing::within_deadline("run_dialogue", [&] {
-    EXPECT_EQ(run_dialogue(streams.in(), streams.out(), streams.err()), 0);
-  });
+  const Outcome r =
+      run({"ab", "c", "\n", "8 0\n"},
+          {.console = true, .err_on_console = true, .keys_as_typed = true, .one_sink = true});
+  EXPECT_EQ(r.status, 0);
   // The reads of "ab", "c" and the line end all come before the complaint.
-  ASSERT_GE(keys.shown.size(), 4U);
-  EXPECT_EQ(from_cp932(keys.shown[2]), kCards);
-  EXPECT_EQ(from_cp932(console.bytes).substr(0, kCards.size() + kNotANumber.size() + 1),
-            kCards + kNotANumber + "\xe3");
+  ASSERT_GE(r.shown.size(), 4U);
+  EXPECT_EQ(r.shown[2], kCards);
+  EXPECT_EQ(r.out.substr(0, kCards.size() + kNotANumber.size() + 1), kCards + kNotANumber + "\xe3");
 }
 
 }  // namespace
