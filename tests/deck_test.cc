@@ -15,15 +15,15 @@
 namespace faro {
 namespace {
 
-/// The number that `card` bears, read from its listing field.
-std::int32_t card_number(Card card) {
-  char field[sizeof(Card)];
-  std::memcpy(field, &card, sizeof field);
-  std::int32_t number = 0;
-  for (const char c : field) {
-    if (c != ' ') number = number * 10 + (c - '0');
+/// The listing fields of `cards`, one after another, then the line end the stream adds.
+std::string fields(std::span<const Card> cards) {
+  std::string line;
+  for (const Card c : cards) {
+    char field[sizeof(Card)];
+    std::memcpy(field, &c, sizeof field);
+    line.append(field, sizeof field);
   }
-  return number;
+  return line + "\r\n";
 }
 
 using testing::fresh_deck;
@@ -40,12 +40,8 @@ struct DeckFixture : ::testing::Test {
     EXPECT_EQ(static_cast<std::size_t>(end - buffer.data()), listing_size(deck.card_count));
     return std::string(static_cast<const char*>(buffer.data()), end) + "\r\n";
   }
-  /// The numbers of the cards in play, top first.
-  std::vector<int> cards() const {
-    std::vector<int> numbers;
-    for (const Card c : cards_in_play(deck)) numbers.push_back(card_number(c));
-    return numbers;
-  }
+  /// The fields of the cards in play, top first, as the deck holds them.
+  std::string cards() const { return fields(cards_in_play(deck)); }
 
   std::array<char, listing_size(kDeckCapacity)> buffer{};
   Deck deck;
@@ -55,10 +51,7 @@ TEST(Card, IsItsListingField) {
   for (int number = 1; number <= kDeckCapacity; ++number) {
     SCOPED_TRACE(number);
     const Card c = card(number);
-    char field[sizeof(Card)];
-    std::memcpy(field, &c, sizeof field);
-    EXPECT_EQ(listing({number}), std::string(field, sizeof field) + "\r\n");
-    EXPECT_EQ(card_number(c), number);
+    EXPECT_EQ(fields({&c, 1}), listing({number}));
   }
 }
 
@@ -110,7 +103,7 @@ TEST_F(DeckFixture, OneShuffleGivesTheKnownOrder) {
     SCOPED_TRACE(c.n);
     reset(c.n);
     EXPECT_EQ(shuffle(), listing(c.after));
-    EXPECT_EQ(cards(), c.after);
+    EXPECT_EQ(cards(), listing(c.after));
   }
 }
 
@@ -131,10 +124,10 @@ TEST_F(DeckFixture, DeckComesBackAfterItsPeriod) {
       line = shuffle();
       ++shuffles;
       // Every listing is the deck's new order, whatever the shuffle.
-      ASSERT_EQ(line, listing(cards()));
+      ASSERT_EQ(line, cards());
     } while (line != start && shuffles < 100);
     EXPECT_EQ(shuffles, c.shuffles);
-    EXPECT_EQ(cards(), fresh_deck(c.n));
+    EXPECT_EQ(cards(), listing(fresh_deck(c.n)));
   }
 }
 
@@ -147,14 +140,12 @@ TEST_F(DeckFixture, OddDeckSendsTheMiddleCardToTheBottom) {
   const std::span<const Card> bottom = bottom_packet(deck);
   ASSERT_EQ(top.size(), 500U);
   ASSERT_EQ(bottom.size(), 499U);
-  EXPECT_EQ(card_number(top[0]), 1);
-  EXPECT_EQ(card_number(top[498]), 499);
-  EXPECT_EQ(card_number(top[499]), 500);
-  EXPECT_EQ(card_number(bottom[0]), 501);
-  EXPECT_EQ(card_number(bottom[498]), 999);
+  EXPECT_EQ(fields(top.first(1)), listing({1}));
+  EXPECT_EQ(fields(top.last(2)), listing({499, 500}));
+  EXPECT_EQ(fields(bottom.first(1)), listing({501}));
+  EXPECT_EQ(fields(bottom.last(1)), listing({999}));
   shuffle();
-  EXPECT_EQ(card_number(cards_in_play(deck)[998]), 500);
-  EXPECT_EQ(card_number(cards_in_play(deck)[997]), 999);
+  EXPECT_EQ(fields(cards_in_play(deck).last(2)), listing({999, 500}));
 }
 
 TEST_F(DeckFixture, NegativeCountIsAnEmptyDeck) {
