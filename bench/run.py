@@ -12,6 +12,7 @@ the floor's. It fails if a case misses its target.
   FARO_BENCH_RUNS  timed runs of each command (default 21)
 """
 
+import contextlib
 import os
 import shutil
 import statistics
@@ -22,6 +23,9 @@ import time
 from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(SOURCE / "tests"))
+from test_support import run_measured  # noqa: E402  (found through the path above)
+
 FARO = SOURCE / "build" / "faro"
 RUNS = int(os.environ.get("FARO_BENCH_RUNS", "21"))
 MEMORY_LIMIT_KIB = 4 * 1024
@@ -43,19 +47,36 @@ CASES = [
 ]
 
 
-def seconds(command: str) -> float:
-    """How long the shell command `command` takes."""
+def run(command: list[str], stdin: Path | None, sink: str, copy: Path):
+    """Runs `command`, no shell between, with standard input from the file `stdin` or from
+    nothing, and its output going where `sink` says: to /dev/null ("null"), into the file
+    `copy` ("file"), or into a pipe that cat empties into /dev/null ("pipe")."""
+    with contextlib.ExitStack() as files:
+        source = files.enter_context(open(stdin, "rb")) if stdin else subprocess.DEVNULL
+        target = files.enter_context(open(copy if sink == "file" else os.devnull, "wb"))
+        if sink != "pipe":
+            subprocess.run(command, stdin=source, stdout=target, check=True)
+            return
+        writer = subprocess.Popen(command, stdin=source, stdout=subprocess.PIPE)
+        reader = subprocess.Popen(["cat"], stdin=writer.stdout, stdout=target)
+        writer.stdout.close()
+        if writer.wait() != 0 or reader.wait() != 0:
+            raise subprocess.CalledProcessError(writer.returncode or reader.returncode, command)
+
+
+def seconds(command: list[str], stdin: Path | None, sink: str, copy: Path) -> float:
+    """How long run() takes."""
     start = time.perf_counter()
-    subprocess.run(command, shell=True, check=True)
+    run(command, stdin, sink, copy)
     return time.perf_counter() - start
 
 
 def peak_kib(stdin: Path) -> int:
-    """faro's peak resident memory on `stdin`, in KiB, as GNU time reports it."""
-    with tempfile.NamedTemporaryFile() as report:
-        subprocess.run(f"/usr/bin/time -f %M -o {report.name} {FARO} < {stdin} > /dev/null",
-                       shell=True, check=True)
-        return int(Path(report.name).read_text().split()[-1])
+    """faro's peak resident memory on `stdin`, in KiB."""
+    with open(stdin, "rb") as source:
+        result, peak = run_measured([str(FARO)], source, stdout=subprocess.DEVNULL)
+    result.check_returncode()
+    return peak // 1024
 
 
 def main() -> int:
@@ -81,22 +102,17 @@ def run_cases(work: Path, files: Path) -> int:
     print(f"{'case':42} {'bytes':>10} {'faro ms':>8} {'floor ms':>9} {'ratio':>6} "
           f"{'target':>7} {'peak RSS':>9}")
     for i, (name, answers, sink, target) in enumerate(CASES):
-        stdin, out = work / f"{i}.in", work / f"{i}.out"
+        stdin, out, copy = work / f"{i}.in", work / f"{i}.out", files / "copy"
         stdin.write_text(answers + "\n")
-        subprocess.run(f"{FARO} < {stdin} > {out}", shell=True, check=True)
-        if sink == "pipe":
-            commands = [f"{FARO} < {stdin} | cat > /dev/null", f"cat {out} | cat > /dev/null"]
-        elif sink == "file":
-            copy = files / "copy"
-            commands = [f"{FARO} < {stdin} > {copy}", f"cat {out} > {copy}"]
-        else:
-            commands = [f"{FARO} < {stdin} > /dev/null", f"cat {out} > /dev/null"]
-        for command in commands * 3:  # warm-up
-            seconds(command)
+        run([str(FARO)], stdin, "file", out)
+        # faro, and the floor: cat of its output, into the same sink.
+        commands = [([str(FARO)], stdin), (["cat", str(out)], None)]
+        for command, source in commands * 3:  # warm-up
+            seconds(command, source, sink, copy)
         times: list[list[float]] = [[], []]
         for _ in range(RUNS):
-            for which, command in enumerate(commands):
-                times[which].append(seconds(command))
+            for which, (command, source) in enumerate(commands):
+                times[which].append(seconds(command, source, sink, copy))
         faro_s, floor_s = (statistics.median(t) for t in times)
         rss_kib = peak_kib(stdin)
         ratio = faro_s / floor_s

@@ -41,24 +41,9 @@ from e2e_support import (COMMAND, FIXTURES, LOCALES, SOURCE, console_for, emulat
 from test_support import (BEFORE, CARDS, EIGHT, EIGHT_ONCE, HANG_LIMIT, NOT_A_NUMBER, READ_ERROR,
                           SCREEN_LIMIT, SHUFFLES, WRITE_ERROR, assert_same_text, cpu_seconds,
                           cycle, drain, eof_key, heading, non_blocking, on_console, read_more,
-                          read_until, run_tests, scratch_folder, terminal_rows, sjis,
+                          read_until, run_measured, run_tests, scratch_folder, terminal_rows, sjis,
                           stop_and_resume, transcript, wait_for_delivery, wait_for_read,
                           wait_for_size, wait_for_state)
-
-
-def run_measured(stdin_path: Path) -> tuple[int, bytes, bytes, int]:
-    """Runs faro on the file at `stdin_path`; returns its status, its output, its errors
-    and its peak resident memory in bytes.
-
-    GNU time starts faro from a small process of its own: a child of this Python process
-    would inherit Python's own peak as its starting figure."""
-    report = stdin_path.with_suffix(".rss")
-    with open(stdin_path, "rb") as stdin:
-        result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", str(report)] + COMMAND,
-                                stdin=stdin, capture_output=True, timeout=HANG_LIMIT)
-    peak = int(report.read_text().split()[-1]) * 1024
-    report.unlink()
-    return result.returncode, result.stdout, result.stderr, peak
 
 
 class Transcripts(unittest.TestCase):
@@ -191,13 +176,15 @@ class Faults(unittest.TestCase):
                 path = tmp / f"faro-e2e-{os.getpid()}.in"
                 path.write_bytes(stdin)
                 try:
-                    status, out, err, peak = run_measured(path)
+                    with open(path, "rb") as source:
+                        result, peak = run_measured(COMMAND, source)
                 finally:
                     path.unlink()
                 # A failing run says why, in faro's words or its runner's.
-                self.assertEqual(status, 0, err.decode("cp932", "backslashreplace"))
-                self.assertEqual(err, sjis(NOT_A_NUMBER * errors))
-                self.assertEqual(out, sjis(CARDS * errors) + transcript(8, 1))
+                self.assertEqual(result.returncode, 0,
+                                 result.stderr.decode("cp932", "backslashreplace"))
+                self.assertEqual(result.stderr, sjis(NOT_A_NUMBER * errors))
+                self.assertEqual(result.stdout, sjis(CARDS * errors) + transcript(8, 1))
                 # Under Wine the figure is Wine's; a sanitizer's shadow memory is its own.
                 if not emulated() and os.environ.get("FARO_E2E_SANITIZED") != "1":
                     self.assertLess(peak, 8 * 1024 * 1024)

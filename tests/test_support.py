@@ -173,6 +173,22 @@ def non_blocking(fd: int) -> int:
     return fd
 
 
+def run_measured(command: list[str], stdin, stdout=subprocess.PIPE,
+                 timeout: float = HANG_LIMIT) -> tuple[subprocess.CompletedProcess, int]:
+    """Runs `command`, with `stdin` (an open file) as its standard input, and returns how it
+    ended, its standard error captured, and its peak resident memory in bytes.
+
+    GNU time starts it from a small process of its own, with no shell between: a child of
+    this Python process would inherit Python's own peak as its starting figure."""
+    with tempfile.TemporaryDirectory(prefix="faro-peak-") as folder:
+        report = Path(folder) / "peak"
+        result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", str(report), *command],
+                                stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
+                                timeout=timeout)
+        # A command that fails has GNU time's note of its status first.
+        return result, int(report.read_text().split()[-1]) * 1024
+
+
 def cpu_seconds(pid: int) -> float:
     """The processor time, user and system, that process `pid` has used so far."""
     fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
