@@ -37,8 +37,10 @@ class DecimalCounter {
 
   /// Writes the text at `at`, which has room for kMaxDigits characters, and returns its
   /// end. It copies a fixed number of bytes, so the copy needs no call and no loop: copying
-  /// only the digits made bench/run.py's 30000000 shuffles of no cards take 321 ms instead
-  /// of 236 ms, and its 1000000 shuffles of 52 cards 32 ms instead of 28 ms.
+  /// only the digits, bench/run.py's case "0 cards, 30000000 shuffles, to /dev/null" took
+  /// 307 ms instead of 239 to 241 ms, and "52 cards, 1000000 shuffles, to /dev/null" 0.85
+  /// times cat's time instead of 0.73 to 0.75, on an AMD EPYC of family 25, model 17
+  /// (Zen 4), under KVM.
   char* write(char* at) const {
     std::memcpy(at, digits_.data(), kMaxDigits);
     return at + size_;

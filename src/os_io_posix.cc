@@ -73,7 +73,6 @@ iconv_t open_console_converter(std::span<const std::string_view> texts) {
   }
   const iconv_t converter = ::iconv_open(codeset, "CP932");
   if (converter == kNoConversion) return converter;
-  // Every text must convert, and ASCII must stay as it is.
   bool all = converts(converter, " 0123456789\r\n", " 0123456789\r\n");
   for (const std::string_view text : texts) all = all && converts(converter, text, {});
   if (!all) {
@@ -143,7 +142,6 @@ bool FdSink::write_bytes(std::string_view text) {
 
 bool FdSink::write_console(std::string_view text) {
   if (converter_ == kNoConversion || is_ascii(text)) return write_bytes(text);
-  // Convert into the buffer, and write it out whenever it fills.
   while (!text.empty()) {
     const std::size_t converted = convert_some(converter_, text, converted_.get(), kConvertedSize);
     if (!write_bytes({converted_.get(), converted})) return false;
