@@ -12,23 +12,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "test_support.h"
+
 namespace faro {
 namespace {
 
-/// A descriptor that is closed when the test ends.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
+using testing::Fd;
 
 TEST(FdSink, BlockSuitsTheKindOfFile) {
   // A file or a device takes large blocks; a pipe takes blocks its reader can empty while

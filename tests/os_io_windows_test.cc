@@ -9,24 +9,12 @@
 #include <cstdio>
 
 #include "os_io.h"
+#include "test_support.h"
 
 namespace faro {
 namespace {
 
-/// A CRT descriptor that is closed when the test ends.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::_close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
+using testing::Fd;
 
 TEST(FdSink, BlockSuitsTheKindOfFile) {
   // A file on disk or a device other than a console takes large blocks, NUL among them;

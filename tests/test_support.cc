@@ -2,9 +2,11 @@
 #include "test_support.h"
 
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 #else
 #include <iconv.h>
+#include <unistd.h>
 #endif
 
 #include <cstdio>
@@ -16,6 +18,15 @@
 #include "faro_texts.h"
 
 namespace faro::testing {
+
+Fd::~Fd() {
+  if (fd_ < 0) return;
+#ifdef _WIN32
+  ::_close(fd_);
+#else
+  ::close(fd_);
+#endif
+}
 
 bool MemorySink::write(const char* data, std::size_t size) {
   ++writes;

@@ -1,4 +1,5 @@
-// In-memory streams and Shift_JIS decoding for the unit tests and the fuzz target.
+// In-memory streams, descriptors closed at a test's end, and Shift_JIS decoding for the
+// unit tests and the fuzz target.
 #ifndef FARO_TEST_SUPPORT_H_
 #define FARO_TEST_SUPPORT_H_
 
@@ -13,6 +14,19 @@
 #include "text_stream.h"
 
 namespace faro::testing {
+
+/// A file descriptor that is closed when the test ends.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd();
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
 
 /// Collects everything written to it; can be told to fail once it holds `capacity` bytes.
 class MemorySink : public ByteSink {
