@@ -116,8 +116,8 @@ StopSignals::StopSignals(int console) : console_(console) {
   wait_mask_ = old_mask_;
   sigdelset(&wait_mask_, SIGCONT);
   stopping_console = console_;
-  constexpr int kCount = static_cast<int>(std::size(kJobSignals));
-  for (int i = 0; i < kCount; ++i) {
+  static_assert(std::size(kJobSignals) == kSignalCount);
+  for (int i = 0; i < kSignalCount; ++i) {
     const struct sigaction action = job_action(kJobSignals[i]);
     // What was set up is put back where a call fails, and the program goes on without
     // following stops; putting back what was saved fails only for a bad signal or address.
@@ -136,7 +136,7 @@ StopSignals::StopSignals(int console) : console_(console) {
 }
 
 StopSignals::~StopSignals() {
-  if (following_) give_up(static_cast<int>(std::size(kJobSignals)));
+  if (following_) give_up(kSignalCount);
 }
 
 void StopSignals::give_up(int count) {

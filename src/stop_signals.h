@@ -56,8 +56,11 @@ class StopSignals : public JobControl {
   sigset_t old_mask_{};
   /// The signal mask from before with SIGCONT let through: the mask of the wait.
   sigset_t wait_mask_{};
+  /// How many signals are caught: the three stop signals and SIGCONT.
+  static constexpr int kSignalCount = 4;
+
   /// The actions of the stop signals and of SIGCONT from before.
-  struct sigaction old_actions_[4] = {};
+  struct sigaction old_actions_[kSignalCount] = {};
 };
 
 }  // namespace faro
