@@ -11,7 +11,7 @@ import unittest
 from pathlib import Path
 
 from e2e_support import console_for, start
-from test_support import (CARDS, HANG_LIMIT, NOT_A_NUMBER, SCREEN_LIMIT, SHUFFLES, WRITE_ERROR,
+from test_support import (CARDS, END, HANG_LIMIT, NOT_A_NUMBER, SCREEN_LIMIT, SHUFFLES, WRITE_ERROR,
                           cycle, drain, on_console, read_more, read_until, scratch_folder,
                           terminal_rows, sjis, wait_for_size, wait_for_waiting)
 
@@ -28,7 +28,7 @@ class Arrangements(unittest.TestCase):
     # follows the last answer; how many prompts are out before each answer is typed after
     # them; what standard output and standard error then get; and what standard output
     # shows before that last end is typed, when the answers end their lines.
-    END = b"\x04"
+    END = END.encode()
     INPUTS = {
         "lines": ([b"abc\n", b"3 1\n"], [1, 2], CARDS + cycle(3, 1) + CARDS, NOT_A_NUMBER,
                   "   1   3   2\n" + CARDS),

@@ -4,14 +4,24 @@ with the test, the test's consoles, and the locales that a console is tried in."
 import fcntl
 import os
 import pty
+import signal
 import struct
 import subprocess
 import termios
+import time
 import unittest
 from pathlib import Path
 
-from test_support import (CONSOLE_COLUMNS, CONSOLE_ROWS, HANG_LIMIT, make_locale,
-                          scratch_folder)
+from test_support import (CARDS, CONSOLE_COLUMNS, CONSOLE_ROWS, HANG_LIMIT, SCREEN_LIMIT,
+                          cpu_seconds, cycle, drain, eof_key, make_locale, read_more, read_until,
+                          scratch_folder, sjis, wait_for_state)
+
+# How long a late writer or a stalled reader keeps faro waiting.
+STALL = 0.5
+# How long faro is left waiting for input while its processor time is measured.
+IDLE = 1.0
+# A status and a message that stand for a failure must come within this many seconds.
+PROMPT_FAILURE_LIMIT = 10
 
 SOURCE = Path(__file__).resolve().parent.parent
 FIXTURES = SOURCE / "tests" / "fixtures"
@@ -121,3 +131,34 @@ def locale_folder(test_case: type) -> str:
         if made_from:
             make_locale(str(folder), locale, *made_from)
     return str(folder)
+
+
+def assert_asleep(test: unittest.TestCase, pid: int, seconds: float, what: str):
+    """Leaves faro, process `pid`, alone for `seconds`, and fails, saying that it spun
+    `what`, if meanwhile it used a quarter of that in processor time: it was to wait
+    asleep."""
+    busy_before = cpu_seconds(pid)
+    time.sleep(seconds)
+    test.assertLess(cpu_seconds(pid) - busy_before, seconds / 4, f"faro spun {what}")
+
+
+def check_resume_in_a_window(test: unittest.TestCase, typed: bytes = b"", preexec_fn=None):
+    """faro on a console that echoes nothing, in a process group of its own, with a library
+    preloaded that stops it at a moment of its wait, once `typed` has been typed at the first
+    prompt. Resumed, it asks again at the start of the line, as the console keeps the column
+    on a line feed, and the wait goes on: "8 1" answers the question."""
+    leader, follower = console_for(test)
+    proc = start(test, stdin=follower, stdout=follower, stderr=follower, process_group=0,
+                 env=dict(os.environ, LC_ALL="C"), preexec_fn=preexec_fn)
+    os.close(follower)
+    prompt = sjis(CARDS)
+    screen = read_until(leader, prompt, SCREEN_LIMIT)
+    os.write(leader, typed)
+    wait_for_state(proc.pid, "T")
+    os.kill(proc.pid, signal.SIGCONT)
+    screen = read_more(leader, screen, prompt, 2)
+    os.write(leader, b"8 1\n")
+    screen = read_more(leader, screen, prompt, 3)
+    os.write(leader, eof_key(leader))
+    test.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
+    test.assertEqual(screen + drain(leader), sjis(CARDS + "\r" + cycle(8, 1) + CARDS + "\n"))

@@ -24,6 +24,10 @@ HANG_LIMIT = 60
 # slowest, starts within it on a loaded machine.
 SCREEN_LIMIT = 30
 
+# Stands, in the keys that a console table types, for the key that ends the input at that
+# console: each row types its console's eof_key() in its place.
+END = "\x04"
+
 EIGHT = "   1   2   3   4   5   6   7   8\n"
 EIGHT_ONCE = "   1   5   2   6   3   7   4   8\n"
 

@@ -1,0 +1,211 @@
+"""The stops suite of e2e_test.py: stops and resumes under a pseudo-terminal, as a shell's
+job control makes them."""
+
+import fcntl
+import os
+import signal
+import subprocess
+import termios
+import unittest
+from pathlib import Path
+
+from e2e_support import IDLE, assert_asleep, console_for, open_console, start
+from test_support import (CARDS, END, HANG_LIMIT, SCREEN_LIMIT, WRITE_ERROR, cycle, drain, eof_key,
+                          on_console, read_more, read_until, scratch_folder, sjis, stop_and_resume,
+                          transcript, wait_for_delivery, wait_for_read, wait_for_size,
+                          wait_for_state)
+
+
+class StopAndResume(unittest.TestCase):
+    """One table of stops and resumes, as a shell's job control makes them, on a console
+    that echoes as its mode says: faro in a process group of its own, whose parent is in
+    another group of the same session, as a shell's job is. Each row types keys after the
+    first prompt, then stops faro with SIGTSTP and resumes it with SIGCONT ("stop"), or
+    sends SIGCONT alone ("cont"), types more keys once the question is out again, ends the
+    input, and compares the whole screen; the answer that counts is the one the screen
+    shows. No shell runs here, so nothing stands between the stop and the resume."""
+
+    # Enter is typed as "\r", END as the console's end-of-file key. Once the screen shows
+    # every prompt the row expects, the input is ended: by the end-of-file key, or by a
+    # Ctrl-Z byte where keys are handed over as typed.
+    # name, mode, keys before, signals, how many prompts are out before the keys after are
+    # typed, keys after, what the console shows (faro's text with "\n" as CR LF, echoes in
+    # [ ]), where standard output goes. The console passes output through unchanged, as
+    # under stty -opost, so the shell's fresh line after a resume keeps the cursor's column:
+    # what must start a line there starts with a carriage return.
+    ROWS = [
+        # A blank line typed: the question awaited is still the one asked.
+        ("blank line, then a stop", "echo", "\r", "stop", 2, "8 1\r",
+         CARDS + "[\n]\r" + CARDS + "[8 1\n]" + cycle(8, 1)[len(CARDS):] + CARDS + "\n",
+         "console"),
+        # The refused "x" waits for the rest of its line, which the stop throws away with
+        # it: no complaint, and "3 1" answers the question asked again.
+        ("a refused answer thrown away by a stop, keys as typed", "-icanon", "x", "stop", 2,
+         "3 1\r", CARDS + "[x]\r" + CARDS + "[3 1\n]" + cycle(3, 1)[len(CARDS):] + CARDS +
+         "[^Z]\n", "console"),
+        # faro as a terminal's first program: Ctrl-Z typed there stops nothing, but the
+        # console throws the line away and echoes ^Z after it; the question comes again on
+        # a line of its own. Where the console keeps the line, Ctrl-Z is as nothing typed,
+        # and the answer is what the row shows.
+        ("Ctrl-Z at a terminal's first program", "echo", "12", "ctrl-z", 2, "3 1\r",
+         CARDS + "[12^Z]\n" + CARDS + "[3 1\n]" + cycle(3, 1)[len(CARDS):] + CARDS + "\n",
+         "console"),
+        ("Ctrl-Z at a terminal's first program, keys as typed", "-icanon isig", "12",
+         "ctrl-z", 2, "3 1\r", CARDS + "[12^Z]\n" + CARDS + "[3 1\n]" +
+         cycle(3, 1)[len(CARDS):] + CARDS + "[^Z]\n", "console"),
+        ("Ctrl-Z at a terminal's first program that keeps the line", "echo noflsh", "12",
+         "ctrl-z", 1, "3 1\r", CARDS + "[12^Z3 1\n]" + cycle(123, 1)[len(CARDS):] + CARDS +
+         "\n", "console"),
+        ("stop at the prompt", "echo", "", "stop", 2, "8 1\r",
+         CARDS + "\r" + CARDS + "[8 1\n]" + cycle(8, 1)[len(CARDS):] + CARDS + "\n", "console"),
+        ("half an answer typed, keys as typed", "-icanon", "12", "stop", 2, "3 1\r",
+         CARDS + "[12]\r" + CARDS + "[3 1\n]" + cycle(3, 1)[len(CARDS):] + CARDS + "[^Z]\n",
+         "console"),
+        ("cont alone", "echo", "", "cont", 1, "8 1\r",
+         CARDS + "[8 1\n]" + cycle(8, 1)[len(CARDS):] + CARDS + "\n", "console"),
+        # faro in a session of its own, a process group that no shell controls (orphaned):
+        # a stop signal stops nothing there, and nothing is asked again.
+        ("stop signal to an orphaned group", "echo", "", "orphan", 1, "8 1\r",
+         CARDS + "[8 1\n]" + cycle(8, 1)[len(CARDS):] + CARDS + "\n", "console"),
+        ("cont alone, half an answer typed, keys as typed", "-icanon", "12", "cont", 1,
+         "3 1\r", CARDS + "[123 1\n]" + cycle(123, 1)[len(CARDS):] + CARDS + "[^Z]\n",
+         "console"),
+        # The console is not read until after the signals, so faro is stopped while it
+        # writes the listings; the prompt after them is written once, on the fresh line.
+        ("stop while listings are written", "echo", "1000 40\r", "stop", 2, "",
+         CARDS + "[1000 40\n]" + cycle(1000, 40)[len(CARDS):] + CARDS + "\n", "console"),
+        # The end key after "3" hands it over without a line end; the stop drops it, and
+        # the console's line is the shell's fresh one, which needs no line end at the end.
+        ("stdout a file, an answer cut by the end key, then a stop", "echo", "3" + END, "stop",
+         0, "", "[3]\r", "file"),
+    ]
+
+    def test_stops_and_resumes(self):
+        for name, *row in self.ROWS:
+            with self.subTest(name):
+                self.check(*row)
+
+    def out_file(self) -> Path:
+        """Where a file for standard output goes, in a folder removed at the test's end."""
+        return scratch_folder("stop", self.addCleanup) / "out"
+
+    def test_resumed_with_stdout_a_file_waits_without_spinning(self):
+        # Standard output a file, standard error the console: after the resume there is no
+        # question to show again on the console, and faro waits for the answer, asleep.
+        leader, follower = console_for(self, "echo")
+        out_path = self.out_file()
+        out = os.open(out_path, os.O_WRONLY | os.O_CREAT)
+        proc = start(self, stdin=follower, stdout=out, stderr=follower, process_group=0)
+        os.close(out)
+        wait_for_size(out_path, len(sjis(CARDS)))
+        stop_and_resume(proc.pid)
+        wait_for_delivery(proc.pid, signal.SIGCONT)
+        assert_asleep(self, proc.pid, IDLE, "after the resume")
+        os.write(leader, b"8 1\r" + eof_key(follower))
+        self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
+        os.close(follower)
+        self.assertEqual(out_path.read_bytes(), transcript(8, 1))
+        # The echoed line feed kept the cursor's column: a carriage return brings it back.
+        self.assertEqual(drain(leader), b"8 1\n\r")
+
+    def test_console_gone_while_stopped_ends_the_run_with_the_write_complaint(self):
+        # The console hangs up while faro is stopped, with SIGHUP ignored: resumed, faro
+        # cannot ask again, reports so and ends, rather than wait for an answer.
+        leader, follower = open_console("echo")
+        proc = start(self, stdin=follower, stdout=follower, stderr=subprocess.PIPE,
+                     process_group=0, env=dict(os.environ, LC_ALL="C"),
+                     preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+        os.close(follower)
+        read_until(leader, sjis(CARDS), SCREEN_LIMIT)
+        os.kill(proc.pid, signal.SIGTSTP)
+        wait_for_state(proc.pid, "T")
+        os.close(leader)
+        os.kill(proc.pid, signal.SIGCONT)
+        self.assertEqual(proc.wait(timeout=HANG_LIMIT), 1)
+        self.assertEqual(proc.stderr.read(), sjis(WRITE_ERROR))
+
+    def test_stop_signal_ignored_from_the_start_stays_ignored(self):
+        # Started with SIGTSTP ignored, as a program may start it, faro does not stop.
+        leader, follower = console_for(self, "echo")
+        proc = start(self, stdin=follower, stdout=follower, stderr=follower, process_group=0,
+                     preexec_fn=lambda: signal.signal(signal.SIGTSTP, signal.SIG_IGN),
+                     env=dict(os.environ, LC_ALL="C.UTF-8"))
+        screen = read_until(leader, on_console(CARDS, "utf-8"), SCREEN_LIMIT)
+        os.kill(proc.pid, signal.SIGTSTP)
+        wait_for_delivery(proc.pid, signal.SIGTSTP)
+        os.write(leader, b"8 1\r")
+        screen = read_more(leader, screen, on_console(CARDS, "utf-8"), 2)
+        self.assertEqual(screen, on_console(CARDS, "utf-8") + b"8 1\n" +
+                         on_console(cycle(8, 1)[len(CARDS):] + CARDS, "utf-8"))
+        os.write(leader, eof_key(follower))
+        self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
+        os.close(follower)
+
+    def check(self, mode: str, before: str, signals: str, again: int, after: str, shown: str,
+              stdout: str):
+        leader, follower = console_for(self, mode)
+        out_path = self.out_file()
+        on_screen = stdout == "console"
+        out = follower if on_screen else os.open(out_path, os.O_WRONLY | os.O_CREAT)
+        typed_end = eof_key(follower)
+        end = b"\x1a" if "-icanon" in mode.split() else typed_end
+
+        def type_keys(text: str):
+            os.write(leader, text.encode().replace(END.encode(), typed_end))
+        group = {"start_new_session": True} if signals == "orphan" else {"process_group": 0}
+        if signals == "ctrl-z":
+            # A session of its own, whose controlling terminal the console is.
+            group = {"start_new_session": True,
+                     "preexec_fn": lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)}
+        proc = start(self, stdin=follower, stdout=out, stderr=follower,
+                     env=dict(os.environ, LC_ALL="C.UTF-8"), **group)
+        prompt = on_console(CARDS, "utf-8")
+        screen = b""
+        if on_screen:
+            screen = read_until(leader, prompt, SCREEN_LIMIT)
+        else:
+            os.close(out)
+            wait_for_size(out_path, len(sjis(CARDS)))
+        type_keys(before)
+        # faro has read what was typed before the signals come: the console has taken it
+        # once it has echoed it, and faro has read it once nothing waits any more.
+        echo = before.replace(END, "").replace("\r", "\n").encode()
+        screen = read_more(leader, screen, echo) if echo else screen
+        wait_for_read(follower)
+        if signals == "stop":
+            stop_and_resume(proc.pid)
+        elif signals == "orphan":
+            # Taken in, and so done with, before anything more is typed: Ctrl-Z's signal
+            # and a background write's, neither sent by the console.
+            for stop in (signal.SIGTSTP, signal.SIGTTOU):
+                os.kill(proc.pid, stop)
+                wait_for_delivery(proc.pid, stop)
+        elif signals == "ctrl-z":
+            os.write(leader, bytes([termios.tcgetattr(follower)[6][termios.VSUSP][0]]))
+            screen = read_more(leader, screen, b"^Z")
+            wait_for_delivery(proc.pid, signal.SIGTSTP)
+        else:
+            os.kill(proc.pid, signal.SIGCONT)
+            # Taken in, in the wait for input, before anything more is typed.
+            wait_for_delivery(proc.pid, signal.SIGCONT)
+        if on_screen:
+            # The question asked again, if it is, before the answer's echo.
+            screen = read_more(leader, screen, prompt, again)
+        type_keys(after)
+        if on_screen:
+            screen = read_more(leader, screen, prompt, shown.count(CARDS))
+        if "isig" in mode.split():
+            # Ctrl-Z as a byte again, to end the input.
+            attrs = termios.tcgetattr(follower)
+            attrs[3] &= ~termios.ISIG
+            termios.tcsetattr(follower, termios.TCSANOW, attrs)
+        os.write(leader, end)
+        self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
+        os.close(follower)
+        screen += drain(leader)
+        expected = b""
+        for at, part in enumerate(shown.replace("]", "[").split("[")):
+            expected += part.encode() if at % 2 else on_console(part, "utf-8")
+        self.assertEqual(screen.decode("utf-8", "replace"), expected.decode("utf-8", "replace"))
+        if not on_screen:
+            self.assertEqual(out_path.read_bytes(), sjis(CARDS))
