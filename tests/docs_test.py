@@ -17,6 +17,7 @@ from test_support import run_tests
 
 SOURCE = Path(__file__).resolve().parent.parent
 DOC = SOURCE / "doc"
+ENGLISH_MANUAL = DOC / "faro.1"
 JAPANESE_MANUAL = DOC / "faro.ja.1"
 JAPANESE_README = DOC / "README-windows.ja.txt"
 # Everything a rendering takes ends within this many seconds.
@@ -90,8 +91,142 @@ class JapaneseWording(unittest.TestCase):
                                  and self.KATAKANA.match(after), f"{line!r} / {after!r}")
 
 
+class JapaneseTerms(unittest.TestCase):
+    """The Japanese page and readme name each idea with one term, and write their prose
+    with Japanese commas."""
+
+    # Each term, and the other words that crept in for its idea.
+    TERMS = [("パーフェクトアウトシャッフル",
+              r"パーフェクトシャッフル|(?<!パーフェクト)(?<!ファロー)アウトシャッフル"),
+             ("読み込み", r"読み取"), ("CR LF", r"復帰"), ("シグナル番号", r"シグナルの番号"),
+             ("シフト JIS", r"シフトJIS|Shift_JIS")]
+    # An ASCII comma that does not part two items of a number sequence such as 1, 2, …, n.
+    PROSE_COMMA = re.compile(r"[^\d…],|,(?! ?[\d…n])")
+
+    @staticmethod
+    def texts() -> dict[str, str]:
+        """The readme, and the page as man shows it, without SEE ALSO's list of pages."""
+        page = rendered(JAPANESE_MANUAL, 80)
+        return {JAPANESE_README.name: JAPANESE_README.read_text(),
+                JAPANESE_MANUAL.name: page[:page.index("\n関連項目\n")]}
+
+    def test_one_term_for_each_idea(self):
+        texts = self.texts()
+        for term, others in self.TERMS:
+            with self.subTest(term=term):
+                self.assertTrue(any(term in text for text in texts.values()))
+                for name, text in texts.items():
+                    self.assertEqual(re.findall(others, text), [], name)
+
+    def test_prose_has_no_ascii_comma(self):
+        for name, text in self.texts().items():
+            with self.subTest(document=name):
+                self.assertIn("1, 2, …, n", text)
+                self.assertEqual([line.strip() for line in text.splitlines()
+                                  if self.PROSE_COMMA.search(line)], [])
+
+
+def rendered(page: Path, width: int) -> str:
+    """`page` as man shows it on a terminal `width` columns wide."""
+    return subprocess.run(["man", "-l", str(page)], capture_output=True, text=True, check=True,
+                          timeout=LIMIT, env={"LC_ALL": "C.UTF-8", "MANWIDTH": str(width),
+                                              "PATH": "/usr/bin:/bin"}).stdout
+
+
+class ManualLayout(unittest.TestCase):
+    """Each manual page, on a terminal from 40 to 80 columns wide, breaks its lines only
+    between words, or after the hyphen of an English compound such as out-shuffle: it
+    hyphenates no word, splits no key name such as Ctrl-Z, and breaks no command, and no term
+    of two words, at its spaces."""
+
+    WIDTHS = range(40, 81)
+    # A line's end that splits a word: the hyphen groff puts where it hyphenates one, or
+    # the first half of a key name.
+    SPLIT_WORD = ("\u2010", "Ctrl-")
+    # A command that a page sets in bold, its spaces, plain or unbreakable, inside the quotes.
+    BOLD_COMMAND = re.compile(r'^\.[BIR]+ .*"([^"\n]*(?: |\\~)[^"\n]*)"', re.MULTILINE)
+    # Terms of two words, beside the commands.
+    TERMS = ["シフト JIS"]
+
+    def test_no_word_is_hyphenated(self):
+        for page in (ENGLISH_MANUAL, JAPANESE_MANUAL):
+            for width in self.WIDTHS:
+                with self.subTest(page=page.name, width=width):
+                    text = rendered(page, width)
+                    self.assertIn("faro 1.0.0", text)
+                    self.assertEqual([line for line in text.splitlines()
+                                      if line.endswith(self.SPLIT_WORD)], [])
+
+    def test_no_command_or_term_breaks_at_its_spaces(self):
+        for page in (ENGLISH_MANUAL, JAPANESE_MANUAL):
+            source = page.read_text()
+            commands = [command.replace("\\-", "-").replace("\\~", " ")
+                        for command in self.BOLD_COMMAND.findall(source)]
+            self.assertIn("tmux new-session faro", commands)
+            for width in self.WIDTHS:
+                text = rendered(page, width)
+                lines = [" ".join(line.split()) for line in text.splitlines()]
+                flat = " ".join(text.split())
+                for term in commands + [term for term in self.TERMS if term in flat]:
+                    with self.subTest(page=page.name, width=width, term=term):
+                        broken = [f"{line} / {after}" for line, after in zip(lines, lines[1:])
+                                  if f"{line} {after}".count(term)
+                                  > line.count(term) + after.count(term)]
+                        self.assertGreater(flat.count(term), 0, "not found whole")
+                        self.assertEqual(broken, [])
+
+
+class ManualSections(unittest.TestCase):
+    """Each manual page has the sections a reader looks for in it: the environment
+    variables that choose the character set a terminal gets, and, under SEE ALSO, every page
+    it cites and the pages on the terminal's settings, conversion and locales."""
+
+    # Each page, and the names of those two sections in it.
+    PAGES = [(ENGLISH_MANUAL, "ENVIRONMENT", "SEE ALSO"),
+             (JAPANESE_MANUAL, "環境変数", "関連項目")]
+    VARIABLES = ["LC_ALL", "LC_CTYPE", "LANG"]
+    SEE_ALSO = {"stty(1)", "iconv(3)", "locale(7)"}
+    # A page cited in the text, such as iconv(3).
+    CITED = re.compile(r"[\w.-]+\(\d\)")
+
+    @staticmethod
+    def sections(page: Path) -> dict[str, str]:
+        """The sections of `page` as man shows it, each under its heading, which alone
+        starts at the line's first column."""
+        found, heading = {}, None
+        for line in rendered(page, 80).splitlines()[1:-1]:
+            if line and not line[0].isspace():
+                heading = line
+                found[heading] = ""
+            elif heading:
+                found[heading] += line + "\n"
+        return found
+
+    def test_environment_names_each_variable(self):
+        for page, environment, _ in self.PAGES:
+            with self.subTest(page=page.name):
+                sections = self.sections(page)
+                self.assertIn(environment, list(sections))
+                # A tag starts its line; a short one has its description beside it.
+                tags = [line.split()[0] for line in sections[environment].splitlines()
+                        if line.strip()]
+                for variable in self.VARIABLES:
+                    self.assertIn(variable, tags)
+
+    def test_see_also_names_every_page_cited(self):
+        for page, _, see_also in self.PAGES:
+            with self.subTest(page=page.name):
+                sections = self.sections(page)
+                self.assertIn(see_also, list(sections))
+                named = set(self.CITED.findall(sections.pop(see_also)))
+                cited = set(self.CITED.findall("".join(sections.values())))
+                self.assertGreater(cited, set())
+                self.assertEqual((cited | self.SEE_ALSO) - named, set())
+
+
 if __name__ == "__main__":
     if len(sys.argv) != 1:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
-    sys.exit(run_tests([QuotedTexts, JapaneseWording]))
+    sys.exit(run_tests([QuotedTexts, JapaneseWording, JapaneseTerms, ManualLayout,
+                             ManualSections]))
