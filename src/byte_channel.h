@@ -1,6 +1,7 @@
 // The raw byte channels at the bottom of the streams: where output bytes go, where input
-// bytes come from, what a console's keyboard tells of the text typed at it, and the stops
-// and resumes of the program at its console. Nothing here includes any other piece.
+// bytes come from and how a read ends, what a console's keyboard tells of the text typed
+// at it, and the stops and resumes of the program at its console. Nothing here includes
+// any other piece.
 #ifndef FARO_BYTE_CHANNEL_H_
 #define FARO_BYTE_CHANNEL_H_
 
@@ -25,25 +26,30 @@ class ByteSink {
   virtual bool began_after_signal() const { return false; }
 };
 
+/// How a read from a ByteSource ended.
+enum class Read {
+  kBytes,  ///< with bytes read
+  kEnd,    ///< at the end of the input
+  /// at what may be a break, with nothing read: a stop signal or a resume cut the wait
+  /// short, and the console may have thrown away the line being typed, as a stop and a
+  /// resume do and Ctrl-Z that stops nothing; the job control's counts tell whether it did
+  kBreak,
+  kError,  ///< with a read error, which errno tells
+};
+
+/// What one read brought: how it ended, and the count of bytes read when that is kBytes.
+struct Chunk {
+  Read read;
+  std::size_t size = 0;
+};
+
 /// Where raw input bytes come from: a file descriptor, or memory in tests.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  /// Waits for input and reads at most `capacity` bytes of it into `buffer`. Returns the
-  /// count read, 0 at end of input, or -1 on a read error.
-  virtual std::ptrdiff_t read(char* buffer, std::size_t capacity) = 0;
-};
-
-/// What is told of the program's resumes after a stop at its console (Ctrl-Z, then fg), and
-/// of Ctrl-Z typed where it stops nothing.
-class ResumeListener {
- public:
-  virtual ~ResumeListener() = default;
-  /// The console threw away the line being typed while the program waited for input: it
-  /// has been resumed in its console's foreground after a stop, or Ctrl-Z stopped nothing.
-  /// Returns false when the wait is to end instead, as the input does once the output
-  /// cannot be written.
-  virtual bool resumed() = 0;
+  /// Waits for input and reads at most `capacity` bytes of it into `buffer`, or ends the
+  /// wait at a break that comes during it, for the caller to decide what comes next.
+  virtual Chunk read(char* buffer, std::size_t capacity) = 0;
 };
 
 /// The stops and resumes of the program at the console that shows its text, as that
@@ -59,9 +65,9 @@ class JobControl {
   /// no shell controls, but the console still threw away the line being typed, leaving the
   /// cursor after its echo of the key.
   virtual unsigned flushes() const = 0;
-  /// Has each resume that comes while the program waits for input told to `listener`,
-  /// before the wait goes on; null tells no one from now on.
-  virtual void report_resumes_to(ResumeListener* listener) = 0;
+  /// Whether the program runs in the console's foreground, where what it writes is shown
+  /// on the line that a break left; true where the console does not tell.
+  virtual bool in_foreground() const = 0;
 };
 
 /// What a console shows of the text typed at it.

@@ -44,9 +44,11 @@ void ConsoleLine::show_output(std::string_view text, Written written) {
 }
 
 std::string_view ConsoleLine::resume() {
-  // The question stands whether the cursor is after it or below it, where the echo of a
-  // blank line left it: the answer to it is still awaited.
-  if (!take_breaks() || open_size_ == 0) return {};
+  // Asked from the background, the question would not be on the line that the break left
+  // where it is shown: the breaks wait until the program is in the foreground. The question
+  // stands whether the cursor is after it or below it, where the echo of a blank line left
+  // it: the answer to it is still awaited.
+  if (job_ == nullptr || !job_->in_foreground() || !take_breaks() || open_size_ == 0) return {};
   const std::string_view start = line_start();
   std::size_t size = start.copy(again_.data(), start.size());
   size += std::string_view(open_text_.data(), open_size_).copy(again_.data() + size, open_size_);

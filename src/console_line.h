@@ -44,10 +44,11 @@ class ConsoleLine {
   /// `text` was read from the console's keyboard; the console has echoed it.
   void show_input(std::string_view text);
 
-  /// Takes in the breaks that came since the line was last followed, and returns what asks
-  /// the question again on a line of its own: the output that stood last on a line, the
-  /// prompt, after what brings the cursor to a line's start. Returns nothing when no break
-  /// came or no question stands.
+  /// Takes in the breaks that came since the line was last followed, when the program runs
+  /// in the console's foreground, and returns what asks the question again on a line of
+  /// its own: the output that stood last on a line, the prompt, after what brings the
+  /// cursor to a line's start. Returns nothing when no break came, the program runs in the
+  /// background, or no question stands.
   std::string_view resume();
   /// How many breaks have been taken in so far: each time what was typed before is gone.
   unsigned breaks() const { return resumes_ + flushes_; }

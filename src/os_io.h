@@ -6,13 +6,6 @@
 
 #ifndef _WIN32
 #include <iconv.h>
-
-#include "stop_signals.h"
-#else
-namespace faro {
-/// Windows has no stop signals: a console program is never stopped and resumed.
-class StopSignals;
-}  // namespace faro
 #endif
 
 #include <cstddef>
@@ -22,6 +15,7 @@ class StopSignals;
 
 #include "byte_channel.h"
 #include "shift_jis.h"
+#include "stop_signals.h"
 
 namespace faro {
 
@@ -103,19 +97,19 @@ enum class Typed {
 /// the code page 932 bytes that a console of that code page would deliver; elsewhere as
 /// the terminal hands it over.
 ///
-/// On POSIX systems, given the stop signals that follow the program's stops at the console
-/// that shows its text, its wait for input is the one that lets a resume through, and each
-/// resume is told before the wait.
+/// On POSIX systems, when `stops` follow the program's stops at the console that shows its
+/// text, its wait for input is the one that lets a resume through, and a break that comes
+/// while it reads ends the read as Read::kBreak.
 class FdSource : public ByteSource, public Keyboard {
  public:
-  /// Reads `fd`, the `device`. `stops`, when given, follows the stops at the console that
-  /// shows the program's text; `typed` says whether `fd` is typed there.
-  FdSource(int fd, Device device, StopSignals* stops, Typed typed);
+  /// Reads `fd`, the `device`. `stops`, which outlive this, follow the stops at the console
+  /// that shows the program's text, or nothing; `typed` says whether `fd` is typed there.
+  FdSource(int fd, Device device, const StopSignals& stops, Typed typed);
   ~FdSource() override;
   FdSource(const FdSource&) = delete;
   FdSource& operator=(const FdSource&) = delete;
 
-  std::ptrdiff_t read(char* buffer, std::size_t capacity) override;
+  Chunk read(char* buffer, std::size_t capacity) override;
   std::size_t typed_ahead() const override;
   Echo echo() const override;
   bool keys_as_typed() const override;
@@ -128,11 +122,8 @@ class FdSource : public ByteSource, public Keyboard {
   /// The typed text as UTF-16: a heap block, made for a console only.
   std::unique_ptr<wchar_t[]> wide_;
 #else
-  /// Whether the program runs in the background of `fd_`, its controlling terminal.
-  bool in_background() const;
-
-  /// The stop signals that the wait lets through, or null.
-  StopSignals* stops_;
+  /// The stop signals that the wait lets through when they follow the stops.
+  const StopSignals& stops_;
   /// The program's own non-blocking descriptor of the console `fd_`, when it is typed at
   /// the console whose stops are followed and could open one, or -1.
   int own_fd_;

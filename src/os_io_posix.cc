@@ -162,7 +162,7 @@ int open_non_blocking(int fd) {
 
 }  // namespace
 
-FdSource::FdSource(int fd, Device device, StopSignals* stops, Typed typed)
+FdSource::FdSource(int fd, Device device, const StopSignals& stops, Typed typed)
     : fd_(fd),
       device_(device),
       stops_(stops),
@@ -170,42 +170,36 @@ FdSource::FdSource(int fd, Device device, StopSignals* stops, Typed typed)
       // one that lets a resume through: a stop that comes between the wait and the read,
       // when the console has thrown the line away, leaves nothing to read, and the read
       // comes back to the wait instead of waiting itself, past the resume.
-      own_fd_(stops_ != nullptr && typed == Typed::kThere ? open_non_blocking(fd) : -1),
+      own_fd_(stops_.following() && typed == Typed::kThere ? open_non_blocking(fd) : -1),
       read_fd_(own_fd_ >= 0 ? own_fd_ : fd) {}
 
 FdSource::~FdSource() {
   if (own_fd_ >= 0) ::close(own_fd_);
 }
 
-std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
+Chunk FdSource::read(char* buffer, std::size_t capacity) {
   // Typed text needs no conversion: only ASCII digits are ever a number, whatever the
-  // console's character set. Following stops, a resume since the last check is told
-  // first; then the wait, the only place where SIGCONT comes through, so that a resume
-  // that comes after the check ends the wait at once, and the loop tells it. Otherwise
-  // the read waits itself. An interrupted read is tried again, and a descriptor left
-  // non-blocking is waited for. Any other failure is the caller's to report.
+  // console's character set. Following stops, the wait is the only place where SIGCONT
+  // comes through, so that a resume ends it at once.
+  const bool following = stops_.following();
   for (;;) {
-    if (stops_ != nullptr && !stops_->report()) return 0;
     // In the background of its own console, a read makes the console stop the program
     // (SIGTTIN) rather than wait, as job control has it: no wait before it.
-    if (stops_ != nullptr && !in_background()) {
-      pollfd entry{read_fd_, POLLIN, 0};
-      if (::ppoll(&entry, 1, nullptr, stops_->wait_mask()) < 0) {
-        if (errno == EINTR) continue;
-        return -1;
-      }
+    const bool wait = following && (device_ != Device::kConsole || in_foreground(fd_));
+    pollfd entry{read_fd_, POLLIN, 0};
+    const ssize_t count = wait && ::ppoll(&entry, 1, nullptr, stops_.wait_mask()) < 0
+                              ? -1
+                              : ::read(read_fd_, buffer, capacity);
+    if (count > 0) return {Read::kBytes, static_cast<std::size_t>(count)};
+    if (count == 0) return {Read::kEnd};
+    // Following stops, a signal that cuts the read short is one of the stop signals or
+    // SIGCONT: the caller sees from their counts whether a break came.
+    if (errno == EINTR) {
+      if (following) return {Read::kBreak};
+      continue;
     }
-    const ssize_t count = ::read(read_fd_, buffer, capacity);
-    if (count >= 0) return count;
-    if (errno == EINTR) continue;
-    if (!would_block() || (stops_ == nullptr && !wait_until_ready(fd_, POLLIN))) return -1;
+    if (!would_block() || (!following && !wait_until_ready(fd_, POLLIN))) return {Read::kError};
   }
-}
-
-bool FdSource::in_background() const {
-  if (device_ != Device::kConsole) return false;
-  const pid_t group = ::tcgetpgrp(fd_);
-  return group != -1 && group != ::getpgrp();
 }
 
 std::size_t FdSource::typed_ahead() const {

@@ -32,6 +32,12 @@ std::unique_ptr<wchar_t[]> wide_block(Device device) {
                                     : nullptr;
 }
 
+/// What a read that returned `count`, as _read does, brought.
+Chunk chunk_of_count(int count) {
+  if (count > 0) return {Read::kBytes, static_cast<std::size_t>(count)};
+  return {count == 0 ? Read::kEnd : Read::kError};
+}
+
 HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
 /// The block that suits `fd`, the `device`: kFileBlock for a file on disk or a device other
@@ -95,15 +101,15 @@ bool FdSink::write_console(std::string_view text) {
   return true;
 }
 
-FdSource::FdSource(int fd, Device device, StopSignals* /*stops*/, Typed /*typed*/)
+FdSource::FdSource(int fd, Device device, const StopSignals& /*stops*/, Typed /*typed*/)
     : fd_(fd), device_(device), wide_(wide_block(device)) {}
 
 FdSource::~FdSource() = default;
 
-std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
+Chunk FdSource::read(char* buffer, std::size_t capacity) {
   // The C runtime reads a pipe whose writer has gone as the end of the input, and no
-  // signal interrupts a read on Windows.
-  if (device_ != Device::kConsole) return ::_read(fd_, buffer, chunk_of(capacity));
+  // signal interrupts a read on Windows: a read never ends at a break.
+  if (device_ != Device::kConsole) return chunk_of_count(::_read(fd_, buffer, chunk_of(capacity)));
   // Read what was typed as UTF-16, so that the console's own code page plays no part, and
   // hand it on as code page 932 bytes, as a console of that code page delivers it. A
   // character that code page 932 lacks becomes its default character "?", never a digit
@@ -112,15 +118,15 @@ std::ptrdiff_t FdSource::read(char* buffer, std::size_t capacity) {
   DWORD count = 0;
   if (!::ReadConsoleW(handle_of(fd_), wide_.get(), static_cast<DWORD>(units), &count, nullptr)) {
     errno = EIO;
-    return -1;
+    return {Read::kError};
   }
-  if (count == 0) return 0;
+  if (count == 0) return {Read::kEnd};
   const int bytes =
       ::WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide_.get(), static_cast<int>(count),
                             buffer, static_cast<int>(capacity), nullptr, nullptr);
   // Room for two bytes a unit: the conversion of what was read never runs short of it.
-  if (NEVER(bytes <= 0)) return -1;
-  return bytes;
+  if (NEVER(bytes <= 0)) return {Read::kError};
+  return {Read::kBytes, static_cast<std::size_t>(bytes)};
 }
 
 std::size_t FdSource::typed_ahead() const {

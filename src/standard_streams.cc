@@ -23,28 +23,10 @@ bool on_console(int fd, Device device, int console) {
 
 }  // namespace
 
-StopSignals* StandardStreams::follow_stops() {
-#ifdef _WIN32
-  return nullptr;
-#else
-  if (console_ < 0) return nullptr;
-  stops_.emplace(console_);
-  return stops_->following() ? &*stops_ : nullptr;
-#endif
-}
-
 const Keyboard* StandardStreams::keyboard() const {
   if (!typed_) return nullptr;
   const Keyboard& typed_there = stdin_;
   return &typed_there;
-}
-
-JobControl* StandardStreams::job() const {
-#ifdef _WIN32
-  return nullptr;
-#else
-  return following_;
-#endif
 }
 
 StandardStreams::StandardStreams()
@@ -53,15 +35,15 @@ StandardStreams::StandardStreams()
       err_device_(device_of(kStderr)),
       console_(text_console(out_device_, err_device_)),
       typed_(on_console(kStdin, in_device_, console_)),
-      following_(follow_stops()),
-      stdin_(kStdin, in_device_, following_, typed_ ? Typed::kThere : Typed::kElsewhere),
+      stops_(console_),
+      stdin_(kStdin, in_device_, stops_, typed_ ? Typed::kThere : Typed::kElsewhere),
       stdout_(kStdout, out_device_, kAllMessages),
       stderr_(kStderr, err_device_, kAllMessages),
       wired_(stdin_, stdout_, stderr_,
              {.out_on_console = console_ == kStdout,
               .err_on_console = on_console(kStderr, err_device_, console_),
               .keyboard = keyboard(),
-              .job = job()}) {
+              .job = console_ >= 0 ? &stops_ : nullptr}) {
   use_binary_streams();
 }
 

@@ -2,9 +2,8 @@
 #ifndef FARO_STANDARD_STREAMS_H_
 #define FARO_STANDARD_STREAMS_H_
 
-#include <optional>
-
 #include "os_io.h"
+#include "stop_signals.h"
 #include "text_stream.h"
 #include "wired_streams.h"
 
@@ -28,13 +27,8 @@ class StandardStreams {
   TextOutput& err() { return wired_.err(); }
 
  private:
-  /// Sets up the stop signals when a console shows faro's text; returns them when they
-  /// follow the stops there, or null.
-  StopSignals* follow_stops();
   /// The console's keyboard when standard input is typed there, or null.
   const Keyboard* keyboard() const;
-  /// The job control that the streams are told of resumes by, or null.
-  JobControl* job() const;
 
   /// What each standard stream's descriptor is, asked of the system once.
   const Device in_device_;
@@ -44,13 +38,9 @@ class StandardStreams {
   const int console_;
   /// Whether standard input is typed at the console.
   const bool typed_;
-#ifndef _WIN32
-  /// The stop signals, set up when a console shows faro's text.
-  std::optional<StopSignals> stops_;
-#endif
-  /// The stop signals when they follow the stops at the console, or null: always on
-  /// Windows, where a console program is never stopped.
-  StopSignals* const following_;
+  /// The stop signals, which follow the stops at the console when there is one and they
+  /// can.
+  const StopSignals stops_;
   FdSource stdin_;
   FdSink stdout_;
   FdSink stderr_;

@@ -1,4 +1,5 @@
-// The stop signals' handlers and mask, set up and put back by the one StopSignals.
+// The POSIX side of stop_signals.h: the stop signals' handlers and mask, set up and put back
+// by the one StopSignals, and the console's foreground as job control keeps it.
 #include "stop_signals.h"
 
 #include <pthread.h>
@@ -104,7 +105,7 @@ struct sigaction job_action(int signal) {
 StopSignals::StopSignals(int console) : console_(console) {
   sigemptyset(&old_mask_);
   sigemptyset(&wait_mask_);
-  if (taken.exchange(true)) return;
+  if (console_ < 0 || taken.exchange(true)) return;
   // SIGCONT waits, but in the wait for input, from before the first output on.
   sigset_t held{};
   sigemptyset(&held);
@@ -155,22 +156,17 @@ bool StopSignals::restore(int count) {
   return restored;
 }
 
-bool StopSignals::report() {
-  const unsigned now = resumes() + flushes();
-  if (listener_ == nullptr || now == reported_) return true;
-  // Told only in the console's foreground, or where the console does not tell.
-  const pid_t group = ::tcgetpgrp(console_);
-  if (group != -1 && group != ::getpgrp()) return true;
-  reported_ = now;
-  return listener_->resumed();
-}
-
 unsigned StopSignals::resumes() const {
   return following_ ? static_cast<unsigned>(resumed_stops) : 0;
 }
 
 unsigned StopSignals::flushes() const {
   return following_ ? static_cast<unsigned>(flushed_lines) : 0;
+}
+
+bool in_foreground(int fd) {
+  const pid_t group = ::tcgetpgrp(fd);
+  return group == -1 || group == ::getpgrp();
 }
 
 }  // namespace faro

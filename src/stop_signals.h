@@ -1,25 +1,32 @@
-// The process's stop signals on POSIX systems: their handlers, the signal mask and the
-// counts of what the stops did at the console. One object owns them, as a process has one
-// set of them.
+// The process's stop signals: on POSIX systems their handlers, the signal mask and the
+// counts of what the stops did at the console; on Windows, where a console program is never
+// stopped, nothing. One object owns them, as a process has one set of them.
 #ifndef FARO_STOP_SIGNALS_H_
 #define FARO_STOP_SIGNALS_H_
 
+#ifndef _WIN32
 #include <signal.h>
+#endif
 
 #include "byte_channel.h"
 
 namespace faro {
+
+/// Whether the program runs in the foreground of the console `fd`, or `fd` tells of none:
+/// always on Windows, which has no job control.
+bool in_foreground(int fd);
 
 /// Follows the program's stops and resumes at the console that shows its text: it catches
 /// the stop signals, stops the program as they would and counts each stop that a resume
 /// ends, and each Ctrl-Z there that stopped nothing; it holds SIGCONT back but in the wait
 /// for input, so that a resume that comes at any moment ends the wait. At most one follows
 /// at a time in a process; every call that sets it up is checked, and where one fails, or
-/// another already follows, it follows nothing and the program goes on without it.
+/// another already follows, it follows nothing and the program goes on without it. On
+/// Windows it follows nothing.
 class StopSignals : public JobControl {
  public:
   /// Follows the stops at `console` from now on, until this is destroyed, which puts back
-  /// the signals' actions and mask as they were.
+  /// the signals' actions and mask as they were; follows nothing when `console` is -1.
   explicit StopSignals(int console);
   ~StopSignals() override;
   StopSignals(const StopSignals&) = delete;
@@ -27,16 +34,14 @@ class StopSignals : public JobControl {
 
   /// Whether the stops are followed: the handlers are in place.
   bool following() const { return following_; }
-  /// The signal mask of the wait for input: the one from before, with SIGCONT let through.
-  const sigset_t* wait_mask() const { return &wait_mask_; }
-  /// Tells the listener of each resume and flush that came since the last time, when the
-  /// program runs in the console's foreground. Returns false when the listener says the
-  /// wait is to end.
-  bool report();
 
   unsigned resumes() const override;
   unsigned flushes() const override;
-  void report_resumes_to(ResumeListener* listener) override { listener_ = listener; }
+  bool in_foreground() const override { return faro::in_foreground(console_); }
+
+#ifndef _WIN32
+  /// The signal mask of the wait for input: the one from before, with SIGCONT let through.
+  const sigset_t* wait_mask() const { return &wait_mask_; }
 
  private:
   /// Puts back the actions of the first `count` signals and the mask; returns whether every
@@ -46,12 +51,6 @@ class StopSignals : public JobControl {
   /// follow the stops.
   void give_up(int count);
 
-  const int console_;
-  bool following_ = false;
-  /// What is told of each resume while input is awaited, or null.
-  ResumeListener* listener_ = nullptr;
-  /// The resumes and flushes told to the listener so far.
-  unsigned reported_ = 0;
   /// The signal mask from before, put back at the end.
   sigset_t old_mask_{};
   /// The signal mask from before with SIGCONT let through: the mask of the wait.
@@ -61,6 +60,11 @@ class StopSignals : public JobControl {
 
   /// The actions of the stop signals and of SIGCONT from before.
   struct sigaction old_actions_[kSignalCount] = {};
+#endif
+
+ private:
+  const int console_;
+  bool following_ = false;
 };
 
 }  // namespace faro

@@ -95,30 +95,39 @@ void TextInput::next() {
 }
 
 bool TextInput::refill() {
-  // Output that cannot be written ends the input too: waiting for an answer to a prompt
-  // that never reached the console would leave the person typing to nobody.
-  if (!tied_.flush()) {
-    ended_ = true;
-    return false;
+  for (;;) {
+    // Output that cannot be written ends the input too: waiting for an answer to a prompt
+    // that never reached the console would leave the person typing to nobody.
+    if (!tied_.flush() || !ask_again()) {
+      ended_ = true;
+      return false;
+    }
+    const Chunk chunk = source_.read(buffer_.get(), kBufferSize);
+    switch (chunk.read) {  // GCOVR_EXCL_BR_LINE: gcc adds a branch for values out of range
+      case Read::kBreak:
+        continue;
+      case Read::kEnd:
+      case Read::kError:
+        ended_ = true;
+        failed_ = chunk.read == Read::kError;
+        return false;
+      case Read::kBytes:
+        break;
+    }
+    pos_ = 0;
+    size_ = chunk.size;
+    line_.show_input({buffer_.get(), size_});
+    return true;
   }
-  const std::ptrdiff_t count = source_.read(buffer_.get(), kBufferSize);
-  if (count <= 0) {
-    ended_ = true;
-    failed_ = count < 0;
-    return false;
-  }
-  pos_ = 0;
-  size_ = static_cast<std::size_t>(count);
-  line_.show_input({buffer_.get(), size_});
-  return true;
 }
 
-bool TextInput::resumed() {
-  // The console decides what to show again: nothing when output since the break has
-  // already gone on the fresh line. The question goes out again only where the output
-  // that asked it is shown.
+bool TextInput::ask_again() {
+  // The console decides what to show again: nothing when no break came, or output since
+  // the break has already gone on the fresh line. The question goes out again only where
+  // the output that asked it is shown.
   const std::string_view again = line_.resume();
-  if (!again.empty() && tied_.on_console(line_)) tied_.write(again);
+  if (again.empty()) return true;
+  if (tied_.on_console(line_)) tied_.write(again);
   return tied_.flush();
 }
 

@@ -94,9 +94,10 @@ class TextOutput {
 /// A text input stream: CR bytes are dropped, and a Ctrl-Z byte (1A) ends the input as end
 /// of file does. Before it waits for more input it flushes the output stream it is tied to,
 /// so a prompt is always out before its answer is awaited; if that output cannot be
-/// written, the input ends there without waiting. When a stop and a resume come while it
-/// waits, the question is asked again on the console's fresh line, and the wait goes on.
-class TextInput : public ResumeListener {
+/// written, the input ends there without waiting. After a break, a stop and a resume or
+/// Ctrl-Z that stopped nothing, whether it came before the wait or ended it, the question
+/// is asked again on the console's fresh line, and the wait goes on.
+class TextInput {
  public:
   /// What peek() returns once the input has ended.
   static constexpr int kEnd = -1;
@@ -127,11 +128,10 @@ class TextInput : public ResumeListener {
   /// longer shows what was typed before, and an answer begun then is to be dropped.
   unsigned typed_resumes() const { return line_.keyboard() != nullptr ? line_.breaks() : 0; }
 
-  /// Asks the question again on a line of its own; returns false once the output cannot
-  /// be written.
-  bool resumed() override;
-
  private:
+  /// Asks the question again on a line of its own after a break, where the output that
+  /// asked it is shown; returns false once the output cannot be written.
+  bool ask_again();
   /// Reads the next block from the source, which peek() asks for only before the end;
   /// returns false when the input has ended.
   bool refill();

@@ -17,9 +17,8 @@ struct Console {
   bool err_on_console = false;
   /// The console's keyboard when standard input is typed there, or null.
   const Keyboard* keyboard = nullptr;
-  /// The console's job control when the program's stops there are followed, or null; it
-  /// reports to the streams while they live.
-  JobControl* job = nullptr;
+  /// The console's job control, or null where the program is never stopped there.
+  const JobControl* job = nullptr;
 };
 
 /// Standard input, output and error as text streams, tied together: the input flushes the
@@ -32,8 +31,6 @@ class WiredStreams {
  public:
   /// Ties `in`, `out` and `err` together around `console`.
   WiredStreams(ByteSource& in, ByteSink& out, ByteSink& err, const Console& console);
-  /// Has the job control tell no one of resumes any more.
-  ~WiredStreams();
   WiredStreams(const WiredStreams&) = delete;
   WiredStreams& operator=(const WiredStreams&) = delete;
 
@@ -45,8 +42,6 @@ class WiredStreams {
   TextOutput& err() { return err_; }
 
  private:
-  /// The console's job control, or null.
-  JobControl* const job_;
   ConsoleLine line_;
   TextOutput out_;
   TextOutput err_;

@@ -92,10 +92,11 @@ class TestJob : public JobControl {
  public:
   unsigned resumes() const override { return count; }
   unsigned flushes() const override { return flushed; }
-  void report_resumes_to(ResumeListener* /*listener*/) override {}
+  bool in_foreground() const override { return foreground; }
 
   unsigned count = 0;
   unsigned flushed = 0;
+  bool foreground = true;
 };
 
 /// One step of what a console goes through: output shown, input echoed, a stop and a resume

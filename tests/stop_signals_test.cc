@@ -54,14 +54,12 @@ TEST(StopSignals, FollowOnlyWhileTheyLiveAndPutBackWhatWasThere) {
 
 TEST(StopSignals, OneFollowsAtATime) {
   // A second would save the first's handlers as the ones from before, and put them back
-  // while the first still follows: it follows nothing, and reports nothing.
+  // while the first still follows: it follows nothing, and counts nothing.
   {
     StopSignals first(STDOUT_FILENO);
     const StopSignals second(STDOUT_FILENO);
     EXPECT_TRUE(first.following());
     EXPECT_FALSE(second.following());
-    // With no one to tell of resumes, the wait goes on.
-    EXPECT_TRUE(first.report());
     EXPECT_EQ(second.resumes(), 0U);
     EXPECT_EQ(second.flushes(), 0U);
   }

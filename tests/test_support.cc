@@ -35,15 +35,13 @@ bool MemorySink::write(const char* data, std::size_t size) {
   return true;
 }
 
-std::ptrdiff_t MemorySource::read(char* buffer, std::size_t capacity) {
+Chunk MemorySource::read(char* buffer, std::size_t capacity) {
   if (console_ != nullptr) shown.push_back(console_->bytes);
-  // As the console's wait does, a resume since the last wait is told before the wait.
-  if (reads_++ == resume_at) ++(flush_at_resume ? flushed : resumed);
-  if (resumed + flushed != reported_) {
-    reported_ = resumed + flushed;
-    if (listener_ != nullptr && !listener_->resumed()) return 0;
+  if (reads_++ == resume_at) {
+    ++(flush_at_resume ? flushed : resumed);
+    return {Read::kBreak};
   }
-  if (chunk_ == chunks_.size()) return fail_at_end ? -1 : 0;
+  if (chunk_ == chunks_.size()) return {fail_at_end ? Read::kError : Read::kEnd};
   const std::string& chunk = chunks_[chunk_];
   const std::size_t count = std::min(capacity, chunk.size() - offset_);
   chunk.copy(buffer, count, offset_);
@@ -52,7 +50,7 @@ std::ptrdiff_t MemorySource::read(char* buffer, std::size_t capacity) {
     ++chunk_;
     offset_ = 0;
   }
-  return static_cast<std::ptrdiff_t>(count);
+  return {count > 0 ? Read::kBytes : Read::kEnd, count};
 }
 
 std::size_t MemorySource::typed_ahead() const {

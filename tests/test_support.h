@@ -54,7 +54,7 @@ class MemorySource : public ByteSource, public Keyboard, public JobControl {
  public:
   explicit MemorySource(std::vector<std::string> chunks, const MemorySink* console = nullptr)
       : chunks_(std::move(chunks)), console_(console) {}
-  std::ptrdiff_t read(char* buffer, std::size_t capacity) override;
+  Chunk read(char* buffer, std::size_t capacity) override;
   /// The bytes not read yet when `typed_ahead_all` is set, else 0.
   std::size_t typed_ahead() const override;
   Echo echo() const override { return echoes; }
@@ -62,19 +62,21 @@ class MemorySource : public ByteSource, public Keyboard, public JobControl {
   bool line_feed_returns() const override { return feeds_return; }
   unsigned resumes() const override { return resumed; }
   unsigned flushes() const override { return flushed; }
-  void report_resumes_to(ResumeListener* listener) override { listener_ = listener; }
+  bool in_foreground() const override { return foreground; }
 
   /// Makes the read after the last chunk fail instead of reporting the end.
   bool fail_at_end = false;
-  /// The read, counted from 0, during whose wait the program is stopped and resumed, which
-  /// is told to the listener before the read serves its chunk.
+  /// The read, counted from 0, during whose wait the program is stopped and resumed: that
+  /// read ends at the break, and the next one serves the chunk.
   std::size_t resume_at = std::string::npos;
   /// How many times the program has been resumed after a stop; a test may count one up
-  /// while output is written, and the next read tells it.
+  /// while output is written.
   unsigned resumed = 0;
   /// How many times Ctrl-Z has thrown away the line being typed without stopping the
-  /// program; a test may count one up, and the next read tells it.
+  /// program; a test may count one up.
   unsigned flushed = 0;
+  /// Whether the program runs in the console's foreground.
+  bool foreground = true;
   /// Whether what comes at `resume_at` is Ctrl-Z that stops nothing, not a stop and a
   /// resume.
   bool flush_at_resume = false;
@@ -96,8 +98,6 @@ class MemorySource : public ByteSource, public Keyboard, public JobControl {
   std::size_t offset_ = 0;
   std::size_t reads_ = 0;
   const MemorySink* console_;
-  ResumeListener* listener_ = nullptr;
-  unsigned reported_ = 0;
 };
 
 /// Runs `work` and waits for it at most `limit`; if it has not finished by then, reports

@@ -215,14 +215,16 @@ TEST(TextInput, UnwritableOutputEndsTheInputWithoutWaiting) {
 }
 
 TEST(TextInput, ResumeWithNoConsoleOnlyFlushes) {
-  // Input that no console shows has nothing to ask again: the output goes out as it is.
+  // Input that no console shows has nothing to ask again: the output goes out as it is,
+  // and the read after the break serves the input.
   MemorySink sink;
   TextOutput out(sink, Buffering::kBlocks);
   MemorySource source({"8 1\n"}, &sink);
+  source.resume_at = 0;
   ConsoleLine no_console(nullptr, nullptr);
   TextInput in(source, out, no_console);
   out.write("first?");
-  EXPECT_TRUE(in.resumed());
+  EXPECT_EQ(in.peek(), '8');
   EXPECT_EQ(sink.bytes, "first?");
   EXPECT_EQ(in.typed_resumes(), 0U);
 }
@@ -236,7 +238,6 @@ TEST(TextInput, ResumeAsksAgainOnlyWhereTheQuestionIsShown) {
   source.resume_at = 0;
   ConsoleLine line(&source, &source);
   TextInput in(source, out, line);
-  source.report_resumes_to(&in);
   line.begin_output();
   line.show_output("note");
   out.write("prompt?");
