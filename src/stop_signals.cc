@@ -22,8 +22,8 @@ namespace {
 constexpr int kJobSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
 
 /// How many stops a resume has ended, and how many times Ctrl-Z typed at the console
-/// stopped nothing but threw away the line being typed: counted by the handler of the stop
-/// signals, and read by the one StopSignals.
+/// stopped nothing but threw away the line being typed, since the StopSignals that follows
+/// now began: counted by the handler of the stop signals, and read by that StopSignals.
 volatile std::sig_atomic_t resumed_stops = 0;
 volatile std::sig_atomic_t flushed_lines = 0;
 /// The console whose stops are followed, whose modes say whether Ctrl-Z throws away the
@@ -106,6 +106,9 @@ StopSignals::StopSignals(int console) : console_(console) {
   sigemptyset(&old_mask_);
   sigemptyset(&wait_mask_);
   if (console_ < 0 || taken.exchange(true)) return;
+  // No handler of this owner has run yet: what an earlier owner counted is not this one's.
+  resumed_stops = 0;
+  flushed_lines = 0;
   // SIGCONT waits, but in the wait for input, from before the first output on.
   sigset_t held{};
   sigemptyset(&held);

@@ -20,9 +20,9 @@ bool in_foreground(int fd);
 /// the stop signals, stops the program as they would and counts each stop that a resume
 /// ends, and each Ctrl-Z there that stopped nothing; it holds SIGCONT back but in the wait
 /// for input, so that a resume that comes at any moment ends the wait. At most one follows
-/// at a time in a process; every call that sets it up is checked, and where one fails, or
-/// another already follows, it follows nothing and the program goes on without it. On
-/// Windows it follows nothing.
+/// at a time in a process, and its counts start at zero; every call that sets it up is
+/// checked, and where one fails, or another already follows, it follows nothing and the
+/// program goes on without it. On Windows it follows nothing.
 class StopSignals : public JobControl {
  public:
   /// Follows the stops at `console` from now on, until this is destroyed, which puts back

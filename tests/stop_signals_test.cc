@@ -1,11 +1,17 @@
-// Unit tests of the process's stop signals: what they set up, what they put back, and that
-// one follows at a time.
+// Unit tests of the process's stop signals: what they set up, what they put back, that one
+// follows at a time, and that each owner counts from zero.
 #include "stop_signals.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include "test_support.h"
 
 namespace faro {
 namespace {
@@ -67,6 +73,62 @@ TEST(StopSignals, OneFollowsAtATime) {
   const StopSignals again(STDOUT_FILENO);
   EXPECT_TRUE(again.following());
   EXPECT_TRUE(held_back(SIGCONT));
+}
+
+/// What the child of EachOwnerCountsFromZero exits with: 0 when both owners counted right.
+enum OwnerFault {
+  kNotFollowing = 10,    // + the owner: it did not follow the stops
+  kEarlierCounts = 20,   // + the owner: it began with a count it had not made
+  kWrongCount = 30,      // + the owner: it counted other than the one Ctrl-Z
+};
+
+TEST(StopSignals, EachOwnerCountsFromZero) {
+  // Ctrl-Z typed at a console whose session no shell controls stops nothing, and counts
+  // as a flush. A child leads a session of its own on a pseudo-terminal, and two owners
+  // follow its stops in turn, each while one Ctrl-Z is typed: each counts its own alone.
+  const int leader = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(leader, 0);
+  const testing::Fd terminal(leader);
+  ASSERT_EQ(::grantpt(leader), 0);
+  ASSERT_EQ(::unlockpt(leader), 0);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const testing::Fd ready_reader(ready[0]);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A child that the test cannot reach any more ends by itself.
+    ::alarm(30);
+    if (::setsid() < 0) ::_exit(1);
+    // Opened by the leader of a session without one, the terminal becomes its console.
+    const int console = ::open(::ptsname(leader), O_RDWR);
+    if (console < 0) ::_exit(2);
+    for (int owner = 0; owner < 2; ++owner) {
+      const StopSignals stops(console);
+      if (!stops.following()) ::_exit(kNotFollowing + owner);
+      if (stops.flushes() != 0 || stops.resumes() != 0) ::_exit(kEarlierCounts + owner);
+      if (::write(ready[1], "r", 1) != 1) ::_exit(3);
+      // The handler's signal ends the wait, if it has not come before it.
+      while (stops.flushes() == 0) ::ppoll(nullptr, 0, nullptr, stops.wait_mask());
+      if (stops.flushes() != 1 || stops.resumes() != 0) ::_exit(kWrongCount + owner);
+    }
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  for (int owner = 0; owner < 2; ++owner) {
+    pollfd entry{ready_reader.get(), POLLIN, 0};
+    char byte = 0;
+    if (::poll(&entry, 1, 20000) != 1 || ::read(ready_reader.get(), &byte, 1) != 1) {
+      ::kill(child, SIGKILL);
+      ADD_FAILURE() << "owner " << owner << " never followed";
+      break;
+    }
+    ASSERT_EQ(::write(leader, "\x1a", 1), 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
