@@ -34,6 +34,31 @@ enum class Device {
 /// and the answer handed to them.
 Device device_of(int fd);
 
+/// How the process's consoles show faro's Shift_JIS text, decided once, where the standard
+/// streams are opened, and handed to each FdSink on a console. On POSIX systems the locale
+/// names the consoles' character set: deciding sets the locale's character type from the
+/// environment, as a process does once. A Windows console shows UTF-16, whatever its code
+/// page.
+class ConsoleCharset {
+ public:
+  /// The bytes as they are, with nothing decided.
+  ConsoleCharset();
+  /// Decides from the locale; text is converted only into a character set that can show
+  /// every one of `texts`.
+  explicit ConsoleCharset(std::span<const std::string_view> texts);
+  ~ConsoleCharset();
+  ConsoleCharset(const ConsoleCharset&) = delete;
+  ConsoleCharset& operator=(const ConsoleCharset&) = delete;
+
+ private:
+  friend class FdSink;
+#ifndef _WIN32
+  /// The conversion from Shift_JIS into the consoles' character set, shared by every sink
+  /// that is given this, or kNoConversion when they take the bytes as they are.
+  iconv_t converter_;
+#endif
+};
+
 /// Writes to a file descriptor, all of every write: partial writes are carried on, and on
 /// POSIX systems interrupted ones too, and a descriptor left non-blocking is waited for. A
 /// file, a pipe or a device gets the bytes as they are; a console gets the Shift_JIS text
@@ -45,10 +70,9 @@ class FdSink : public ByteSink {
   /// filled, and a console gets each message at once whatever the block.
   static constexpr std::size_t kFileBlock = std::size_t{256} * 1024;
 
-  /// Decides here, once, how a console takes the text, and the block that suits the kind
-  /// of file that `fd`, the `device`, is. Text is converted for a console only into a
-  /// character set that can show every one of `texts`.
-  FdSink(int fd, Device device, std::span<const std::string_view> texts);
+  /// Writes to `fd`, the `device`, in the blocks that suit its kind of file; a console
+  /// gets the text as `charset`, which outlives this, says.
+  FdSink(int fd, Device device, const ConsoleCharset& charset);
   ~FdSink() override;
   FdSink(const FdSink&) = delete;
   FdSink& operator=(const FdSink&) = delete;
@@ -79,7 +103,7 @@ class FdSink : public ByteSink {
   std::unique_ptr<wchar_t[]> wide_;
 #else
   /// The conversion from Shift_JIS to the console's character set, or kNoConversion when
-  /// the console takes the bytes as they are.
+  /// the console takes the bytes as they are: the ConsoleCharset's, not this sink's own.
   iconv_t converter_;
   /// The converted text on its way out: a heap block, made only when there is a conversion.
   std::unique_ptr<char[]> converted_;

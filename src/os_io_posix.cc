@@ -59,7 +59,8 @@ bool converts(iconv_t converter, std::string_view in, std::string_view expected)
 }
 
 /// The conversion from Shift_JIS to the console's character set, which the locale names,
-/// as console programs take it; kNoConversion when the console gets the bytes as they are.
+/// as console programs take it, once the locale's character type is set from the
+/// environment; kNoConversion when the console gets the bytes as they are.
 /// That is so for Shift_JIS itself, and for a set that lacks any character of `texts`
 /// (ASCII in the C locale, Latin-1, Big5 without some kanji), where converting could not
 /// make them all readable and would mix two encodings on one console. Every set converted
@@ -103,18 +104,25 @@ bool is_ascii(std::string_view text) {
 
 }  // namespace
 
-FdSink::FdSink(int fd, Device device, std::span<const std::string_view> texts)
+ConsoleCharset::ConsoleCharset() : converter_(kNoConversion) {}
+
+ConsoleCharset::ConsoleCharset(std::span<const std::string_view> texts)
+    : converter_(open_console_converter(texts)) {}
+
+ConsoleCharset::~ConsoleCharset() {
+  if (converter_ != kNoConversion) ::iconv_close(converter_);
+}
+
+FdSink::FdSink(int fd, Device device, const ConsoleCharset& charset)
     : fd_(fd),
       device_(device),
       block_size_(block_size_of(fd, device)),
-      converter_(device == Device::kConsole ? open_console_converter(texts) : kNoConversion),
+      converter_(device == Device::kConsole ? charset.converter_ : kNoConversion),
       converted_(converter_ != kNoConversion
                      ? std::make_unique_for_overwrite<char[]>(kConvertedSize)
                      : nullptr) {}
 
-FdSink::~FdSink() {
-  if (converter_ != kNoConversion) ::iconv_close(converter_);
-}
+FdSink::~FdSink() = default;
 
 bool FdSink::write_bytes(std::string_view text) {
   // The one loop that carries a write through: an interrupted write is tried again, a

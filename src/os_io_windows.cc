@@ -51,8 +51,14 @@ std::size_t block_size_of(int fd, Device device) {
 
 }  // namespace
 
-// A console shows UTF-16, and so every text.
-FdSink::FdSink(int fd, Device device, std::span<const std::string_view> /*texts*/)
+// A console shows UTF-16, and so every text: nothing is decided.
+ConsoleCharset::ConsoleCharset() = default;
+
+ConsoleCharset::ConsoleCharset(std::span<const std::string_view> /*texts*/) {}
+
+ConsoleCharset::~ConsoleCharset() = default;
+
+FdSink::FdSink(int fd, Device device, const ConsoleCharset& /*charset*/)
     : fd_(fd), device_(device), block_size_(block_size_of(fd, device)), wide_(wide_block(device)) {}
 
 FdSink::~FdSink() = default;

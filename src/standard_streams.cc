@@ -21,6 +21,12 @@ bool on_console(int fd, Device device, int console) {
   return same_console(fd, console);
 }
 
+/// How the consoles show faro's text: decided from the locale when `console`, the console
+/// that shows it, is one, and else left as the bytes are.
+ConsoleCharset charset_for(int console) {
+  return console >= 0 ? ConsoleCharset(kAllMessages) : ConsoleCharset();
+}
+
 }  // namespace
 
 const Keyboard* StandardStreams::keyboard() const {
@@ -35,10 +41,11 @@ StandardStreams::StandardStreams()
       err_device_(device_of(kStderr)),
       console_(text_console(out_device_, err_device_)),
       typed_(on_console(kStdin, in_device_, console_)),
+      charset_(charset_for(console_)),
       stops_(console_),
       stdin_(kStdin, in_device_, stops_, typed_ ? Typed::kThere : Typed::kElsewhere),
-      stdout_(kStdout, out_device_, kAllMessages),
-      stderr_(kStderr, err_device_, kAllMessages),
+      stdout_(kStdout, out_device_, charset_),
+      stderr_(kStderr, err_device_, charset_),
       wired_(stdin_, stdout_, stderr_,
              {.out_on_console = console_ == kStdout,
               .err_on_console = on_console(kStderr, err_device_, console_),

@@ -11,8 +11,10 @@ namespace faro {
 
 /// Standard input, output and error of the process, wired by WiredStreams from what the
 /// system tells of them: which are consoles, and which share one. Making them also makes
-/// the streams pass bytes through unchanged, and, when a console shows faro's text, follows
-/// the program's stops and resumes there, so that the question is asked again after each.
+/// the streams pass bytes through unchanged, decides once how the consoles show faro's
+/// text, and, when a console shows that text, follows the program's stops and resumes
+/// there, so that the question is asked again after each. It owns that process-wide state:
+/// one is made in a process, in main().
 class StandardStreams {
  public:
   StandardStreams();
@@ -38,6 +40,8 @@ class StandardStreams {
   const int console_;
   /// Whether standard input is typed at the console.
   const bool typed_;
+  /// How the consoles show faro's text, decided when a console shows it.
+  const ConsoleCharset charset_;
   /// The stop signals, which follow the stops at the console when there is one and they
   /// can.
   const StopSignals stops_;
