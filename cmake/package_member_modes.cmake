@@ -33,10 +33,13 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
        OR NOT header_end STREQUAL "600a")
       message(FATAL_ERROR "${package}: no ar member header at byte ${header}: not changed")
     endif()
-    file(READ "${package}" member_size OFFSET ${size_at} LIMIT 10)
     execute_process(COMMAND ${faro_dd} of=${package} bs=1 seek=${mode_at} conv=notrunc status=none
       INPUT_FILE "${mode_file}" COMMAND_ERROR_IS_FATAL ANY)
-    string(STRIP "${member_size}" member_size)
+    # The size's digits, up to its first space: each digit's byte is 3N, so the first 20
+    # in the hex is a space's.
+    string(FIND "${size_field}" "20" spaces)
+    string(SUBSTRING "${size_field}" 0 ${spaces} member_size)
+    string(REGEX REPLACE "3([0-9])" "\\1" member_size "${member_size}")
     math(EXPR header "${header} + 60 + ${member_size} + ${member_size} % 2")
   endwhile()
 endforeach()
