@@ -43,7 +43,7 @@ void ConsoleLine::show_output(std::string_view text, Written written) {
   waiting_ = 0;
 }
 
-std::string_view ConsoleLine::resume() {
+std::string_view ConsoleLine::question_again() {
   // Asked from the background, the question would not be on the line that the break left
   // where it is shown: the breaks wait until the program is in the foreground. The question
   // stands whether the cursor is after it or below it, where the echo of a blank line left

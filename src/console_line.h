@@ -49,7 +49,7 @@ class ConsoleLine {
   /// its own: the output that stood last on a line, the prompt, after what brings the
   /// cursor to a line's start. Returns nothing when no break came, the program runs in the
   /// background, or no question stands.
-  std::string_view resume();
+  std::string_view question_again();
   /// How many breaks have been taken in so far: each time what was typed before is gone.
   unsigned breaks() const { return resumes_ + flushes_; }
 

@@ -20,15 +20,15 @@ bool is_digit(int byte) { return byte >= '0' && byte <= '9'; }
 /// its first sign or digit had been taken, which then counts for nothing.
 std::optional<ReadResult> read_count_once(TextInput& in) {
   while (is_space(in.peek())) in.next();
-  const unsigned resumes = in.typed_resumes();
+  const unsigned breaks = in.breaks();
 
   bool negative = false;
   if (in.peek() == '+' || in.peek() == '-') {
     negative = in.peek() == '-';
     in.next();
   }
-  // Whether a resume came since the answer began: peek() waits, and so is where one comes.
-  const auto cut = [&in, resumes] { return in.typed_resumes() != resumes; };
+  // Whether a break came since the answer began: peek() waits, and so is where one comes.
+  const auto cut = [&in, breaks] { return in.breaks() != breaks; };
   if (in.peek() == TextInput::kEnd) return ReadResult{ReadStatus::kEnd, 0};
   if (cut()) return std::nullopt;
   if (!is_digit(in.peek())) return ReadResult{ReadStatus::kNoNumber, 0};
@@ -65,9 +65,8 @@ ReadResult read_count(TextInput& in) {
 }
 
 void discard_line(TextInput& in) {
-  const unsigned resumes = in.typed_resumes();
-  for (int byte = in.peek(); byte != TextInput::kEnd && in.typed_resumes() == resumes;
-       byte = in.peek()) {
+  const unsigned breaks = in.breaks();
+  for (int byte = in.peek(); byte != TextInput::kEnd && in.breaks() == breaks; byte = in.peek()) {
     in.next();
     if (byte == '\n') return;
   }

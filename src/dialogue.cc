@@ -122,9 +122,9 @@ Prompt Dialogue::refuse(std::string_view message) {
   // lines, from a console or elsewhere, are complained about at once.
   const bool line_first = in_.keys_as_typed();
   if (line_first) {
-    const unsigned breaks = in_.typed_resumes();
+    const unsigned breaks = in_.breaks();
     discard_line(in_);
-    if (in_.typed_resumes() != breaks) return Prompt::kShown;
+    if (in_.breaks() != breaks) return Prompt::kShown;
   }
   // Output that fails before the complaint is out, while the line was read or as the
   // output before the complaint is handed on, is reported instead, and alone.

@@ -111,9 +111,9 @@ class FdSink : public ByteSink {
 };
 
 /// Where a source's bytes are typed: at the console that shows the program's text, or not.
-enum class Typed {
-  kElsewhere,  ///< a pipe, a file, or a console that does not show the program's text
-  kThere,      ///< at the console that shows the program's text
+enum class TypedAt {
+  kElsewhere,    ///< a pipe, a file, or a console that does not show the program's text
+  kTextConsole,  ///< the console that shows the program's text
 };
 
 /// Reads from a file descriptor. On POSIX systems interrupted reads are tried again, and a
@@ -128,7 +128,7 @@ class FdSource : public ByteSource, public Keyboard {
  public:
   /// Reads `fd`, the `device`. `stops`, which outlive this, follow the stops at the console
   /// that shows the program's text, or nothing; `typed` says whether `fd` is typed there.
-  FdSource(int fd, Device device, const StopSignals& stops, Typed typed);
+  FdSource(int fd, Device device, const StopSignals& stops, TypedAt typed);
   ~FdSource() override;
   FdSource(const FdSource&) = delete;
   FdSource& operator=(const FdSource&) = delete;

@@ -170,7 +170,7 @@ int open_non_blocking(int fd) {
 
 }  // namespace
 
-FdSource::FdSource(int fd, Device device, const StopSignals& stops, Typed typed)
+FdSource::FdSource(int fd, Device device, const StopSignals& stops, TypedAt typed)
     : fd_(fd),
       device_(device),
       stops_(stops),
@@ -178,7 +178,7 @@ FdSource::FdSource(int fd, Device device, const StopSignals& stops, Typed typed)
       // one that lets a resume through: a stop that comes between the wait and the read,
       // when the console has thrown the line away, leaves nothing to read, and the read
       // comes back to the wait instead of waiting itself, past the resume.
-      own_fd_(stops_.following() && typed == Typed::kThere ? open_non_blocking(fd) : -1),
+      own_fd_(stops_.following() && typed == TypedAt::kTextConsole ? open_non_blocking(fd) : -1),
       read_fd_(own_fd_ >= 0 ? own_fd_ : fd) {}
 
 FdSource::~FdSource() {

@@ -107,7 +107,7 @@ bool FdSink::write_console(std::string_view text) {
   return true;
 }
 
-FdSource::FdSource(int fd, Device device, const StopSignals& /*stops*/, Typed /*typed*/)
+FdSource::FdSource(int fd, Device device, const StopSignals& /*stops*/, TypedAt /*typed*/)
     : fd_(fd), device_(device), wide_(wide_block(device)) {}
 
 FdSource::~FdSource() = default;

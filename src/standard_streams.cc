@@ -43,7 +43,7 @@ StandardStreams::StandardStreams()
       typed_(on_console(kStdin, in_device_, console_)),
       charset_(charset_for(console_)),
       stops_(console_),
-      stdin_(kStdin, in_device_, stops_, typed_ ? Typed::kThere : Typed::kElsewhere),
+      stdin_(kStdin, in_device_, stops_, typed_ ? TypedAt::kTextConsole : TypedAt::kElsewhere),
       stdout_(kStdout, out_device_, charset_),
       stderr_(kStderr, err_device_, charset_),
       wired_(stdin_, stdout_, stderr_,

@@ -125,7 +125,7 @@ bool TextInput::ask_again() {
   // The console decides what to show again: nothing when no break came, or output since
   // the break has already gone on the fresh line. The question goes out again only where
   // the output that asked it is shown.
-  const std::string_view again = line_.resume();
+  const std::string_view again = line_.question_again();
   if (again.empty()) return true;
   if (tied_.on_console(line_)) tied_.write(again);
   return tied_.flush();

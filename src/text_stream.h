@@ -126,7 +126,7 @@ class TextInput {
   /// How many times the console has thrown away the line being typed for this input, as
   /// a stop and a resume do and Ctrl-Z where it stops nothing: each time the console no
   /// longer shows what was typed before, and an answer begun then is to be dropped.
-  unsigned typed_resumes() const { return line_.keyboard() != nullptr ? line_.breaks() : 0; }
+  unsigned breaks() const { return line_.keyboard() != nullptr ? line_.breaks() : 0; }
 
  private:
   /// Asks the question again on a line of its own after a break, where the output that

@@ -209,9 +209,9 @@ TEST(ConsoleLine, ResumeAsksTheQuestionAgainOnALineOfItsOwn) {
     ConsoleLine line(&keyboard, &job);
     take(line, job, c.steps);
     const unsigned breaks = line.breaks();
-    EXPECT_EQ(line.resume(), c.shown);
+    EXPECT_EQ(line.question_again(), c.shown);
     // Once taken in, the break asks nothing more.
-    EXPECT_EQ(line.resume(), "");
+    EXPECT_EQ(line.question_again(), "");
     EXPECT_EQ(line.breaks(), job.count + job.flushed);
     EXPECT_GE(line.breaks(), breaks);
   }
@@ -225,7 +225,7 @@ TEST(ConsoleLine, CtrlZWithInputFromElsewhereAsksAgainAfterTheLine) {
   line.begin_output();
   line.show_output("prompt");
   ++job.flushed;
-  EXPECT_EQ(line.resume(), "\nprompt");
+  EXPECT_EQ(line.question_again(), "\nprompt");
 }
 
 TEST(ConsoleLine, NoJobNoResume) {
@@ -233,7 +233,7 @@ TEST(ConsoleLine, NoJobNoResume) {
   TestKeyboard keyboard;
   ConsoleLine line(&keyboard, nullptr);
   line.show_output("prompt");
-  EXPECT_EQ(line.resume(), "");
+  EXPECT_EQ(line.question_again(), "");
   EXPECT_EQ(line.line_start(), "\n");
 }
 
@@ -326,7 +326,7 @@ TEST(ConsoleLine, StopDuringTheWriteAsksAgainOnlyIfTheOutputCameBeforeIt) {
     StoppedDuringWrite console(job, before_first_byte);
     TextOutput out(console, Buffering::kNone, &line);
     out.write("prompt");
-    EXPECT_EQ(line.resume(), before_first_byte ? "" : "prompt");
+    EXPECT_EQ(line.question_again(), before_first_byte ? "" : "prompt");
     EXPECT_EQ(line.breaks(), 1U);
   }
 }

@@ -51,10 +51,10 @@ struct Outcome {
 };
 
 /// Where the input comes from when the output goes to a console.
-enum class Typed {
-  kElsewhere,  ///< a pipe or a file: nothing is echoed
-  kAfter,      ///< the console's keyboard, each line typed after the output before its read
-  kAhead,      ///< the console's keyboard, everything typed before the first output
+enum class Source {
+  kElsewhere,   ///< a pipe or a file: nothing is echoed
+  kTypedAfter,  ///< the console's keyboard, each line typed after the output before its read
+  kTypedAhead,  ///< the console's keyboard, everything typed before the first output
 };
 
 struct Options {
@@ -64,7 +64,7 @@ struct Options {
   bool read_fails = false;
   /// The read, from 0, that a stop and a resume cut short.
   std::size_t resume_at = std::string::npos;
-  Typed typed = Typed::kAfter;
+  Source source = Source::kTypedAfter;
   /// Whether standard error goes to the console of the output, when that is a console.
   bool err_on_console = false;
   /// Whether the console hands over each key as it is typed.
@@ -105,9 +105,9 @@ Outcome run(std::vector<std::string> input, Options options = {}) {
   source.resume_at = options.resume_at;
   source.flush_at_resume = options.flush;
   source.echoes = Echo::kEverything;
-  source.typed_ahead_all = options.typed == Typed::kAhead;
+  source.typed_ahead_all = options.source == Source::kTypedAhead;
   source.key_by_key = options.keys_as_typed;
-  const bool typed_there = options.console && options.typed != Typed::kElsewhere;
+  const bool typed_there = options.console && options.source != Source::kElsewhere;
   WiredStreams streams(source, out_sink, err_sink,
                        {.out_on_console = options.console,
                         .err_on_console = options.console && options.err_on_console,
@@ -137,7 +137,7 @@ TEST(Dialogue, EightCardsOneShuffle) {
 }
 
 TEST(Dialogue, MessagesAreTheShiftJisBytes) {
-  const Outcome r = run({"0 12\n"}, {.typed = Typed::kElsewhere});
+  const Outcome r = run({"0 12\n"}, {.source = Source::kElsewhere});
   // The bytes come from Python's code page 932, not from faro's own table.
   std::string expected = kCardsBytes + kShufflesBytes + kBeforeBytes + "\r\n";
   for (int n = 1; n <= 12; ++n) expected += std::to_string(n) + kHeadingWordBytes + "\r\n\r\n";
@@ -286,7 +286,7 @@ TEST(Dialogue, RefusedAnswersAreReportedAndAskedAgain) {
 TEST(Dialogue, ErrorFollowsTheOutputBeforeIt) {
   // The shuffle prompt is written without a wait for input before the "x" is refused, so
   // only the flush before the message puts it first.
-  const Outcome r = run({"8 x\n"}, {.typed = Typed::kElsewhere, .one_sink = true});
+  const Outcome r = run({"8 x\n"}, {.source = Source::kElsewhere, .one_sink = true});
   EXPECT_EQ(r.out, kCards + kShuffles + kNotANumber + kShuffles);
 }
 
@@ -341,37 +341,37 @@ TEST(Dialogue, ConsoleLineIsClosedOnlyWhereNoEchoClosedIt) {
   constexpr bool kClosed = false;
   const struct {
     std::vector<std::string> input;
-    Typed typed;
+    Source source;
     std::string out;
     std::string err;
     bool open_at_complaint;
     bool open_at_end;
   } cases[] = {
-      {{"\n"}, Typed::kAfter, kCards, "", kClosed, kClosed},
-      {{"\n"}, Typed::kAhead, kCards, "", kClosed, kOpen},
-      {{"\n"}, Typed::kElsewhere, kCards, "", kClosed, kOpen},
-      {{"   \n"}, Typed::kAfter, kCards, "", kClosed, kClosed},
-      {{"   \n"}, Typed::kAhead, kCards, "", kClosed, kOpen},
-      {{"abc\n"}, Typed::kAfter, kCards + kCards, kNotANumber, kClosed, kOpen},
-      {{"abc\n"}, Typed::kAhead, kCards + kCards, kNotANumber, kOpen, kOpen},
-      {{"abc\n"}, Typed::kElsewhere, kCards + kCards, kNotANumber, kOpen, kOpen},
-      {{"abc"}, Typed::kAfter, kCards + kCards, kNotANumber, kOpen, kOpen},
-      {{"abc"}, Typed::kAhead, kCards + kCards, kNotANumber, kOpen, kOpen},
-      {{"8 1\n"}, Typed::kAfter, kEightCycle, "", kClosed, kOpen},
-      {{"8 1\n"}, Typed::kAhead, kEightCycle, "", kClosed, kOpen},
-      {{"3 1\n", "\n"}, Typed::kAfter, kThree, "", kClosed, kClosed},
-      {{"3 1\n", "\n"}, Typed::kAhead, kThree, "", kClosed, kOpen},
-      {{"3 1\n", "\n"}, Typed::kElsewhere, kThree, "", kClosed, kOpen},
+      {{"\n"}, Source::kTypedAfter, kCards, "", kClosed, kClosed},
+      {{"\n"}, Source::kTypedAhead, kCards, "", kClosed, kOpen},
+      {{"\n"}, Source::kElsewhere, kCards, "", kClosed, kOpen},
+      {{"   \n"}, Source::kTypedAfter, kCards, "", kClosed, kClosed},
+      {{"   \n"}, Source::kTypedAhead, kCards, "", kClosed, kOpen},
+      {{"abc\n"}, Source::kTypedAfter, kCards + kCards, kNotANumber, kClosed, kOpen},
+      {{"abc\n"}, Source::kTypedAhead, kCards + kCards, kNotANumber, kOpen, kOpen},
+      {{"abc\n"}, Source::kElsewhere, kCards + kCards, kNotANumber, kOpen, kOpen},
+      {{"abc"}, Source::kTypedAfter, kCards + kCards, kNotANumber, kOpen, kOpen},
+      {{"abc"}, Source::kTypedAhead, kCards + kCards, kNotANumber, kOpen, kOpen},
+      {{"8 1\n"}, Source::kTypedAfter, kEightCycle, "", kClosed, kOpen},
+      {{"8 1\n"}, Source::kTypedAhead, kEightCycle, "", kClosed, kOpen},
+      {{"3 1\n", "\n"}, Source::kTypedAfter, kThree, "", kClosed, kClosed},
+      {{"3 1\n", "\n"}, Source::kTypedAhead, kThree, "", kClosed, kOpen},
+      {{"3 1\n", "\n"}, Source::kElsewhere, kThree, "", kClosed, kOpen},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.input) + " typed " +
-                 std::to_string(static_cast<int>(c.typed)));
-    const Outcome r = run(c.input, {.console = true, .typed = c.typed, .err_on_console = true});
+    SCOPED_TRACE(::testing::PrintToString(c.input) + " source " +
+                 std::to_string(static_cast<int>(c.source)));
+    const Outcome r = run(c.input, {.console = true, .source = c.source, .err_on_console = true});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, c.out + (c.open_at_end ? "\r\n" : ""));
     EXPECT_EQ(r.err, (c.open_at_complaint ? "\r\n" : "") + c.err);
     // Redirected, the output and the complaints keep exactly their bytes.
-    const Outcome redirected = run(c.input, {.typed = c.typed, .err_on_console = true});
+    const Outcome redirected = run(c.input, {.source = c.source, .err_on_console = true});
     EXPECT_EQ(redirected.out, c.out);
     EXPECT_EQ(redirected.err, c.err);
   }
@@ -451,7 +451,7 @@ TEST(Dialogue, AnswerTypedBeforeAStopIsDropped) {
     EXPECT_EQ(console.status, 0);
     EXPECT_EQ(console.out, c.console);
     const Outcome elsewhere =
-        run(c.input, {.console = true, .resume_at = c.resume_at, .typed = Typed::kElsewhere});
+        run(c.input, {.console = true, .resume_at = c.resume_at, .source = Source::kElsewhere});
     EXPECT_EQ(elsewhere.out, c.elsewhere + "\r\n");
   }
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """faro's texts as a person reads them: the one place where the tests spell them. The
-Python suites import them from here; the C++ tests and the fuzz target include the header
-that this script writes from them.
+Python suites import them from here; the C++ tests include the header that this script
+writes from them.
 
 Usage: faro_texts.py HEADER   writes HEADER: each text in UTF-8 and as the Shift_JIS bytes
                               of Python's own code page 932, with CR LF line ends, as faro

@@ -77,9 +77,9 @@ TEST(StopSignals, OneFollowsAtATime) {
 
 /// What the child of EachOwnerCountsFromZero exits with: 0 when both owners counted right.
 enum OwnerFault {
-  kNotFollowing = 10,    // + the owner: it did not follow the stops
-  kEarlierCounts = 20,   // + the owner: it began with a count it had not made
-  kWrongCount = 30,      // + the owner: it counted other than the one Ctrl-Z
+  kNotFollowing = 10,   // + the owner: it did not follow the stops
+  kEarlierCounts = 20,  // + the owner: it began with a count it had not made
+  kWrongCount = 30,     // + the owner: it counted other than the one Ctrl-Z
 };
 
 TEST(StopSignals, EachOwnerCountsFromZero) {

@@ -43,8 +43,8 @@ TEST(TextOutput, LineFilledInPlaceEndsInCrLf) {
 
 TEST(TextOutput, TextWithLineFeedsIsWholeAtEveryOffsetFromTheBlockEnd) {
   // Each text is written when the block has `room` bytes left, from none to more than
-  // twice its size: the texts that could need more room than is left go through the slow
-  // path, which flushes as the block fills, and the rest through the fast one.
+  // twice its size: whether it fits or fills the block, and whether a line feed or its
+  // CR LF meets the block's end, it goes out whole, each "\n" as CR LF.
   const std::string_view texts[] = {"\n",
                                     "\n\n\n",
                                     "a\nb",
@@ -226,7 +226,7 @@ TEST(TextInput, ResumeWithNoConsoleOnlyFlushes) {
   out.write("first?");
   EXPECT_EQ(in.peek(), '8');
   EXPECT_EQ(sink.bytes, "first?");
-  EXPECT_EQ(in.typed_resumes(), 0U);
+  EXPECT_EQ(in.breaks(), 0U);
 }
 
 TEST(TextInput, ResumeAsksAgainOnlyWhereTheQuestionIsShown) {
@@ -243,7 +243,7 @@ TEST(TextInput, ResumeAsksAgainOnlyWhereTheQuestionIsShown) {
   out.write("prompt?");
   EXPECT_EQ(in.peek(), '8');
   EXPECT_EQ(file.bytes, "prompt?");
-  EXPECT_EQ(in.typed_resumes(), 1U);
+  EXPECT_EQ(in.breaks(), 1U);
 }
 
 TEST(TextInput, OutputIsFlushedBeforeWaitingOnly) {
