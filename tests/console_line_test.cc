@@ -228,6 +228,24 @@ TEST(ConsoleLine, CtrlZWithInputFromElsewhereAsksAgainAfterTheLine) {
   EXPECT_EQ(line.question_again(), "\nprompt");
 }
 
+TEST(ConsoleLine, BreakInTheBackgroundWaitsForTheForeground) {
+  // Resumed in the background (bg), the program would write the question where the shell
+  // shows other text: the break is taken in, and the question asked, once it is back in
+  // the foreground.
+  TestKeyboard keyboard;
+  TestJob job;
+  ConsoleLine line(&keyboard, &job);
+  line.begin_output();
+  line.show_output("prompt");
+  ++job.count;
+  job.foreground = false;
+  EXPECT_EQ(line.question_again(), "");
+  EXPECT_EQ(line.breaks(), 0U);
+  job.foreground = true;
+  EXPECT_EQ(line.question_again(), "prompt");
+  EXPECT_EQ(line.breaks(), 1U);
+}
+
 TEST(ConsoleLine, NoJobNoResume) {
   // Where no job control stops the program, nothing is ever to be shown again.
   TestKeyboard keyboard;
