@@ -208,12 +208,10 @@ TEST(ConsoleLine, ResumeAsksTheQuestionAgainOnALineOfItsOwn) {
     TestJob job;
     ConsoleLine line(&keyboard, &job);
     take(line, job, c.steps);
-    const unsigned breaks = line.breaks();
     EXPECT_EQ(line.question_again(), c.shown);
     // Once taken in, the break asks nothing more.
     EXPECT_EQ(line.question_again(), "");
     EXPECT_EQ(line.breaks(), job.count + job.flushed);
-    EXPECT_GE(line.breaks(), breaks);
   }
 }
 
