@@ -74,7 +74,10 @@ def main() -> int:
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
         return 2
-    Path(sys.argv[1]).write_text(header(), encoding="utf-8")
+    # Only Ninja makes an output's folder before the command that writes it runs.
+    path = Path(sys.argv[1])
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(header(), encoding="utf-8")
     return 0
 
 
