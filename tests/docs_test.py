@@ -11,9 +11,8 @@ import sys
 import unittest
 from pathlib import Path
 
-from faro_texts import (BEFORE, CARDS, HEADING_WORD, NOT_A_NUMBER, OUT_OF_RANGE, READ_ERROR,
-                        SHUFFLES, TOO_MANY_CARDS, WRITE_ERROR)
-from test_support import run_tests
+from test_support import (BEFORE, CARDS, HEADING_WORD, NOT_A_NUMBER, OUT_OF_RANGE, READ_ERROR,
+                          SHUFFLES, TOO_MANY_CARDS, WRITE_ERROR, run_tests)
 
 SOURCE = Path(__file__).resolve().parent.parent
 DOC = SOURCE / "doc"

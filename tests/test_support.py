@@ -11,12 +11,14 @@ import subprocess
 import tempfile
 import termios
 import time
+import sys
 import unittest
 from pathlib import Path
 
-# faro's texts, which the suites take from here or from faro_texts itself.
-from faro_texts import (BEFORE, CARDS, NOT_A_NUMBER, OUT_OF_RANGE, READ_ERROR, SHUFFLES,
-                        TOO_MANY_CARDS, WRITE_ERROR, heading)
+# faro's texts, spelled by src/messages.py, which the suites take from here.
+sys.path.append(str(Path(__file__).resolve().parent.parent / "src"))
+from messages import (BEFORE, CARDS, HEADING_WORD, NOT_A_NUMBER, OUT_OF_RANGE,  # noqa: E402
+                      READ_ERROR, SHUFFLES, TEXTS, TOO_MANY_CARDS, WRITE_ERROR, heading)
 
 # A run that has not ended by then is taken to hang.
 HANG_LIMIT = 60
