@@ -2,8 +2,12 @@
 """Installs faro and its manual page, builds and unpacks its packages, and runs the
 installed program each time.
 
-Usage: install_test.py linux BUILD_DIR     cmake --install, the Debian package, the manual
-       install_test.py windows BUILD_DIR   the Windows zip, unpacked and run under Wine
+Usage: install_test.py linux BUILD_DIR CONFIG     cmake --install, the Debian package, the
+                                                 manual
+       install_test.py windows BUILD_DIR CONFIG   the Windows zip, unpacked and run under Wine
+
+CONFIG is the build's configuration that is installed and packaged (Release, or any other
+that a multi-configuration generator built).
 """
 
 import glob
@@ -26,6 +30,7 @@ DOC = SOURCE / "doc"
 MANUAL = DOC / "faro.1"
 JAPANESE_MANUAL = DOC / "faro.ja.1"
 BUILD = Path()
+CONFIG = ""
 UTF8 = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
 # Everything a package step or a run of the program takes ends within this many seconds.
 LIMIT = 300
@@ -49,8 +54,8 @@ class Install(unittest.TestCase):
 
     def test_cmake_install_puts_program_and_manual_in_place(self):
         prefix = self.scratch / "prefix"
-        subprocess.run(["cmake", "--install", str(BUILD), "--prefix", str(prefix)], check=True,
-                       capture_output=True, timeout=LIMIT)
+        subprocess.run(["cmake", "--install", str(BUILD), "--config", CONFIG, "--prefix",
+                        str(prefix)], check=True, capture_output=True, timeout=LIMIT)
         check_runs(self, [str(prefix / "bin" / "faro")])
         for manual, source in ((prefix / "share" / "man" / "man1" / "faro.1.gz", MANUAL),
                                (prefix / "share" / "man" / "ja" / "man1" / "faro.1.gz",
@@ -71,7 +76,7 @@ class Install(unittest.TestCase):
 
     def test_debian_package_unpacks_and_runs(self):
         out = self.scratch / "package"
-        subprocess.run(["cpack", "-G", "DEB", "-B", str(out), "--config",
+        subprocess.run(["cpack", "-G", "DEB", "-B", str(out), "-C", CONFIG, "--config",
                         str(BUILD / "CPackConfig.cmake")], check=True, capture_output=True,
                        timeout=LIMIT)
         [deb] = glob.glob(str(out / "faro_*.deb"))
@@ -111,11 +116,11 @@ class Uninstall(unittest.TestCase):
         for other in others:
             other.parent.mkdir(parents=True, exist_ok=True)
             other.write_text("not faro's\n")
-        subprocess.run(["cmake", "--install", str(BUILD), "--prefix", str(prefix)],
-                       check=True, capture_output=True, timeout=LIMIT)
+        subprocess.run(["cmake", "--install", str(BUILD), "--config", CONFIG, "--prefix",
+                        str(prefix)], check=True, capture_output=True, timeout=LIMIT)
         # Packaging afterwards, as the README's next block does, must not change what
         # the uninstall removes.
-        subprocess.run(["cpack", "-G", "DEB", "-B", str(scratch / "package"),
+        subprocess.run(["cpack", "-G", "DEB", "-B", str(scratch / "package"), "-C", CONFIG,
                         "--config", str(BUILD / "CPackConfig.cmake")], check=True,
                        capture_output=True, timeout=LIMIT)
         subprocess.run(["sh", "-c", readme_uninstall(prefix)], check=True,
@@ -187,7 +192,7 @@ class WindowsPackage(unittest.TestCase):
     def test_zip_unpacks_to_the_files_the_readme_names_and_runs(self):
         scratch = scratch_folder("zip", self.addCleanup)
         out = scratch / "package"
-        subprocess.run(["cpack", "-B", str(out), "--config",
+        subprocess.run(["cpack", "-B", str(out), "-C", CONFIG, "--config",
                         str(BUILD / "CPackConfig.cmake")], check=True, capture_output=True,
                        timeout=LIMIT)
         archive = out / "faro-1.0.0-win32.zip"
@@ -238,8 +243,9 @@ class WindowsPackage(unittest.TestCase):
 SUITES = {"linux": [Install, Uninstall, Manual], "windows": [WindowsPackage]}
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[1] not in SUITES:
+    if len(sys.argv) != 4 or sys.argv[1] not in SUITES:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
     BUILD = Path(sys.argv[2]).resolve()
+    CONFIG = sys.argv[3]
     sys.exit(run_tests(SUITES[sys.argv[1]]))
