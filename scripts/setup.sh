@@ -3,7 +3,8 @@
 # installed yet. With everything present it installs nothing and exits at once.
 #
 # As root it runs apt-get itself; otherwise through sudo. When it can do neither, it names
-# the missing packages and the command that installs them, and fails.
+# the missing packages and the command that installs them, and fails. While another install
+# holds the package manager's locks, it waits for them, up to ten minutes, and says so.
 set -euo pipefail
 
 # What the builds, the tests, the fuzzer, the benchmark, the Windows build and Wine need.
@@ -47,9 +48,34 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
 fi
 
-echo "setup: installing ${missing[*]}"
+# How long apt-get waits for the package manager's locks while another install holds them.
+lock_seconds=600
 export DEBIAN_FRONTEND=noninteractive
+apt_get() {
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=$lock_seconds "$@"
+}
+# apt-get update, tried again every few seconds while another apt-get holds the lock of the
+# package lists, which apt's timeout does not cover, until lock_seconds have passed.
+update() {
+  local deadline=$((SECONDS + lock_seconds)) said=false errors
+  until errors=$(apt_get update -qq 2>&1 >/dev/null); do
+    if [[ $errors != *"Could not get lock"* ]] || [ $SECONDS -ge $deadline ]; then
+      echo "$errors" >&2
+      return 1
+    fi
+    if ! $said; then
+      echo "setup: another apt-get holds the package lists' lock; waiting up to ${lock_seconds} s for it"
+      said=true
+    fi
+    sleep 2
+  done
+  [ -z "$errors" ] || echo "$errors" >&2
+}
+
+echo "setup: installing ${missing[*]}"
+echo "setup: while another install holds the package manager's lock, apt-get waits up to" \
+  "${lock_seconds} s for it"
 if $need_i386; then "${as_root[@]}" dpkg --add-architecture i386; fi
-"${as_root[@]}" apt-get update -qq
+update
 # Recommended packages too: Wine's 32-bit runtime is complete only with them.
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+apt_get install -y -qq "${missing[@]}" >/dev/null
