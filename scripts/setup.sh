@@ -1,21 +1,40 @@
 #!/usr/bin/env bash
-# Installs, from Debian 12's packages, every tool that the test run uses and that is not
+# Installs, from Debian 12's packages, every tool that a test run uses and that is not
 # installed yet. With everything present it installs nothing and exits at once.
+#
+#   bash scripts/setup.sh          what the full test run uses
+#   bash scripts/setup.sh quick    what the quick tier uses: its build and its suites
 #
 # As root it runs apt-get itself; otherwise through sudo. When it can do neither, it names
 # the missing packages and the command that installs them, and fails. While another install
 # holds the package manager's locks, it waits for them, up to ten minutes, and says so.
 set -euo pipefail
 
-# What the builds, the tests, the fuzzer, the benchmark, the Windows build and Wine need.
+tier=${1:-full}
+# What the optimized build and its suites but the packages' need: the build, GoogleTest,
+# GNU time for the memory tests, tmux, luit and pyte for the console, localedef's locales,
+# and man for the documents.
 packages=(
-  cmake ninja-build g++ python3
-  clang clang-tidy clang-format libclang-rt-14-dev
-  libgtest-dev googletest libbenchmark-dev
-  time file tmux luit locales groff-base man-db dpkg-dev lintian gcovr python3-pyte
-  g++-mingw-w64-i686 wine wine32:i386
-  g++-mingw-w64-x86-64-posix wine64
+  cmake ninja-build g++ python3 libgtest-dev
+  time tmux luit locales groff-base man-db python3-pyte
 )
+case $tier in
+  quick) ;;
+  full)
+    # And what clang-tidy, the fuzzer, the benchmark, coverage, the packages, the Windows
+    # build and Wine need.
+    packages+=(
+      clang clang-tidy clang-format libclang-rt-14-dev googletest libbenchmark-dev
+      file dpkg-dev lintian gcovr
+      g++-mingw-w64-i686 wine wine32:i386
+      g++-mingw-w64-x86-64-posix wine64
+    )
+    ;;
+  *)
+    echo "usage: bash scripts/setup.sh [quick]" >&2
+    exit 2
+    ;;
+esac
 
 # A package counts as present only when dpkg has it fully installed.
 installed() {
@@ -28,7 +47,9 @@ for package in "${packages[@]}"; do
 done
 # Wine's 32-bit half, which runs faro.exe, comes from the i386 architecture.
 need_i386=false
-dpkg --print-foreign-architectures | grep -qx i386 || need_i386=true
+if [ "$tier" = full ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  need_i386=true
+fi
 
 if [ ${#missing[@]} -eq 0 ] && ! $need_i386; then
   exit 0

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what the tests need (scripts/setup.sh), then builds faro and runs its suites.
+# Installs what the tier's tests need (scripts/setup.sh), then builds faro and runs its suites.
 #
 #   bash scripts/test.sh          every suite: the optimized build and all its suites,
 #                                 clang-tidy over what that build compiled, the sanitizer
@@ -106,7 +106,7 @@ summary() {
 }
 
 step "installing what is missing"
-bash scripts/setup.sh
+bash scripts/setup.sh "$tier"
 
 if [ "$tier" = quick ]; then
   step "optimized build and its suites but the packages'"
