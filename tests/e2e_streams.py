@@ -13,8 +13,8 @@ from pathlib import Path
 from e2e_support import (COMMAND, IDLE, PROMPT_FAILURE_LIMIT, STALL, assert_asleep, console_for,
                          emulated, run, start)
 from test_support import (CARDS, EIGHT_ONCE, HANG_LIMIT, NOT_A_NUMBER, READ_ERROR, SHUFFLES,
-                          WRITE_ERROR, drain, eof_key, non_blocking, read_more, read_until,
-                          scratch_folder, sjis, transcript, wait_for_size)
+                          WRITE_ERROR, drain, eof_key, first_difference, non_blocking, read_more,
+                          read_until, scratch_folder, sjis, transcript, wait_for_size)
 
 
 class Streams(unittest.TestCase):
@@ -71,10 +71,9 @@ class Streams(unittest.TestCase):
                 got_status, out, got_err = runner()
                 self.assertEqual(got_status, status)
                 self.assertEqual(got_err, sjis(err))
-                if whole:
-                    self.assertEqual(out, expected)
-                else:
-                    self.assertEqual(out, expected[:len(out)])
+                wanted = expected if whole else expected[:len(out)]
+                if out != wanted:
+                    self.fail("standard output " + first_difference(out, wanted))
 
     def piped(self, stdin: bytes) -> tuple[int, bytes, bytes]:
         result = run(stdin)
@@ -103,11 +102,12 @@ class Streams(unittest.TestCase):
         proc = start(self, stdin=read_end, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         os.close(read_end)
         try:
-            out = read_until(proc.stdout.fileno(), sjis(CARDS), PROMPT_FAILURE_LIMIT)
+            out = read_until(proc.stdout.fileno(), sjis(CARDS), PROMPT_FAILURE_LIMIT,
+                             whole=transcript(8, 1))
             time.sleep(STALL)
             os.write(write_end, b"8 1\n")
-            out += read_until(proc.stdout.fileno(), sjis(EIGHT_ONCE + CARDS),
-                              PROMPT_FAILURE_LIMIT)
+            out = read_more(proc.stdout.fileno(), out, sjis(EIGHT_ONCE + CARDS),
+                            limit=PROMPT_FAILURE_LIMIT, whole=transcript(8, 1)[len(out):])
         finally:
             os.close(write_end)
         return self.finish(proc, out + drain(proc.stdout.fileno()))
@@ -153,7 +153,7 @@ class Streams(unittest.TestCase):
         proc = start(self, stdin=follower, stdout=follower, stderr=subprocess.PIPE,
                      env=dict(os.environ, LC_ALL="C"))
         os.close(follower)
-        return proc, leader, read_until(leader, sjis(CARDS))
+        return proc, leader, read_until(leader, sjis(CARDS), whole=sjis(CARDS))
 
     def non_blocking_pty(self):
         proc, leader, out = self.start_on_non_blocking_pty()
@@ -161,7 +161,8 @@ class Streams(unittest.TestCase):
         os.write(leader, b"1000 30\n")
         # Stall while faro writes far more than the console holds.
         time.sleep(STALL)
-        out += read_until(leader, transcript(1000, 30)[-200:])
+        whole = transcript(1000, 30)
+        out = read_more(leader, out, whole[-200:], limit=HANG_LIMIT, whole=whole[len(out):])
         os.write(leader, eof_key(leader))
         return self.finish(proc, out + drain(leader))
 
@@ -247,7 +248,7 @@ class Streams(unittest.TestCase):
         proc.stdin.write(b"1000 3000\n")
         proc.stdin.flush()
         if out_read is not None:
-            out = read_more(out_read, b"", expected, limit=HANG_LIMIT)
+            out = read_more(out_read, b"", expected, limit=HANG_LIMIT, whole=expected)
         else:
             wait_for_size(path, len(expected), HANG_LIMIT)
             out = path.read_bytes()

@@ -70,19 +70,42 @@ def transcript(cards: int, shuffles: int) -> bytes:
     return sjis(cycle(cards, shuffles) + CARDS)
 
 
+def first_difference(got: bytes, wanted: bytes) -> str:
+    """Where `got` first departs from `wanted`, in two short lines: the bytes of each from a
+    little before that point, decoded from Shift_JIS."""
+    at = next((i for i, (a, b) in enumerate(zip(got, wanted)) if a != b),
+              min(len(got), len(wanted)))
+    start = max(0, at - 24)
+    def near(data: bytes) -> str:
+        if at >= len(data):
+            return f"(ends, after {len(data)} bytes)"
+        return repr(data[start:at + 24].decode("cp932", "backslashreplace"))
+    return (f"differs at byte {at} of {len(wanted)}, from byte {start}:\n"
+            f"  got:    {near(got)}\n  wanted: {near(wanted)}")
+
+
 def assert_same_text(test: unittest.TestCase, got: bytes, wanted: bytes, what: str):
     """`got` is exactly `wanted`, byte for byte; when it is not, the failure names `what`
-    and shows, decoded from Shift_JIS, the first line where the two differ."""
+    and shows, decoded from Shift_JIS, the line where the two first differ, and around the
+    first difference only, where that line is long."""
     if got == wanted:
         return
     got_lines = got.decode("cp932", "backslashreplace").split("\n")
     wanted_lines = wanted.decode("cp932", "backslashreplace").split("\n")
     line = next((i for i, (a, b) in enumerate(zip(got_lines, wanted_lines)) if a != b),
                 min(len(got_lines), len(wanted_lines)))
-    def at(lines: list[str]) -> str:
-        return repr(lines[line]) if line < len(lines) else "(nothing)"
-    test.fail(f"{what} differs at line {line + 1} of {len(wanted_lines)}:\n"
-              f"  got:    {at(got_lines)}\n  wanted: {at(wanted_lines)}")
+    pair = [lines[line] if line < len(lines) else None for lines in (got_lines, wanted_lines)]
+    column = 0
+    if None not in pair:
+        column = next((i for i, (a, b) in enumerate(zip(*pair)) if a != b),
+                      min(map(len, pair)))
+    start = max(0, column - 40)
+    def at(text) -> str:
+        if text is None:
+            return "(nothing)"
+        return ("…" if start else "") + repr(text[start:column + 40])
+    test.fail(f"{what} differs at line {line + 1} of {len(wanted_lines)}, column {column + 1}:\n"
+              f"  got:    {at(pair[0])}\n  wanted: {at(pair[1])}")
 
 
 def eof_key(console: int) -> bytes:
@@ -120,36 +143,43 @@ def terminal_rows(screen: bytes, encoding: str = "utf-8") -> tuple[list[str], in
     return rows, terminal.cursor.x
 
 
-def read_until(fd: int, expected: bytes, limit: float = HANG_LIMIT) -> bytes:
-    """Reads from `fd` until `expected` has arrived, and returns all that arrived."""
-    seen = b""
+def brief(data: bytes, size: int = 60) -> str:
+    """`data` as a repr of at most `size` bytes of its end, for a failure's message."""
+    return (f"…{data[-size:]!r} ({len(data)} bytes)" if len(data) > size else repr(data))
+
+
+def read_until(fd: int, expected: bytes, limit: float = HANG_LIMIT, whole: bytes = None) -> bytes:
+    """Reads from `fd` until `expected` has arrived, and returns all that arrived. Where the
+    reader knows `whole`, all that should arrive, it stops as soon as what arrived is no
+    longer the start of it, and shows where the two first differ."""
+    return read_more(fd, b"", expected, limit=limit, whole=whole)
+
+
+def read_more(fd: int, seen: bytes, expected: bytes, times: int = 1,
+              limit: float = SCREEN_LIMIT, whole: bytes = None) -> bytes:
+    """Reads from `fd` after what was `seen` until all of it holds `expected` `times` times,
+    and returns all of it. Where the reader knows `whole`, all that should arrive after
+    `seen`, it stops as soon as what arrived is no longer the start of it. It stops, too,
+    when `fd` ends: every writer has gone."""
+    start = len(seen)
     deadline = time.monotonic() + limit
-    while expected not in seen:
+    while seen.count(expected) < times:
+        if whole is not None and not whole.startswith(seen[start:]):
+            raise AssertionError(f"waiting for {brief(expected)}, the output "
+                                 + first_difference(seen[start:], whole))
         # The deadline holds even while output keeps arriving that is not the one awaited.
         left = deadline - time.monotonic()
         ready, _, _ = select.select([fd], [], [], max(0.0, left))
         if not ready or left <= 0:
-            raise AssertionError(f"waited for {expected!r}, got {seen[-2000:]!r}")
+            raise AssertionError(f"waited {limit} s for {brief(expected)}; got {brief(seen)}")
         try:
             chunk = os.read(fd, 65536)
+        except BlockingIOError:
+            continue
         except OSError:
             chunk = b""
         if not chunk:
-            raise AssertionError(f"the console closed before {expected!r}; got {seen!r}")
-        seen += chunk
-    return seen
-
-
-def read_more(fd: int, seen: bytes, expected: bytes, times: int = 1,
-              limit: float = SCREEN_LIMIT) -> bytes:
-    """Reads from `fd` after what was `seen` until all of it holds `expected` `times` times."""
-    deadline = time.monotonic() + limit
-    while seen.count(expected) < times:
-        left = deadline - time.monotonic()
-        ready, _, _ = select.select([fd], [], [], max(0.0, left))
-        chunk = os.read(fd, 65536) if ready else b""
-        if not chunk:
-            raise AssertionError(f"waited for {expected!r}, got {seen[-2000:]!r}")
+            raise AssertionError(f"the output ended before {brief(expected)}; got {brief(seen)}")
         seen += chunk
     return seen
 
