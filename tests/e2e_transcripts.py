@@ -16,9 +16,13 @@ from test_support import (BEFORE, CARDS, EIGHT, EIGHT_ONCE, HANG_LIMIT, NOT_A_NU
 class Transcripts(unittest.TestCase):
     """Every fixture NAME.in, fed on standard input, gives NAME.out and NAME.err exactly."""
 
-    # What a failure says to do when faro's output was meant to change.
-    REWRITE = ("if the change is meant, write the transcripts again and read the diff: "
-               "python3 tests/regenerate_fixtures.py -- build/faro")
+    def rewrite(self) -> str:
+        """What a failure says to do when faro's output was meant to change: the command
+        that writes the transcripts again with the faro tested, which runs where it is
+        printed."""
+        return ("if the change is meant, write the transcripts again and read the diff: "
+                + shlex.join([sys.executable, str(SOURCE / "tests" / "regenerate_fixtures.py"),
+                              "--", *COMMAND]))
 
     def test_fixtures(self):
         names = sorted(p.stem for p in FIXTURES.glob("*.in"))
@@ -29,11 +33,11 @@ class Transcripts(unittest.TestCase):
                 self.assertEqual(result.returncode, 0)
                 assert_same_text(self, result.stdout, (FIXTURES / f"{name}.out").read_bytes(),
                                  f"standard output, against tests/fixtures/{name}.out "
-                                 f"({self.REWRITE})")
+                                 f"({self.rewrite()})")
                 err = FIXTURES / f"{name}.err"
                 assert_same_text(self, result.stderr, err.read_bytes() if err.exists() else b"",
                                  f"standard error, against tests/fixtures/{name}.err "
-                                 f"({self.REWRITE})")
+                                 f"({self.rewrite()})")
 
     def test_guide_regenerates_a_changed_fixture_and_shows_the_change(self):
         # The developers' guide's command, run on a copy of the fixtures of which one is
@@ -41,7 +45,7 @@ class Transcripts(unittest.TestCase):
         [line] = [line for line in (SOURCE / "CONTRIBUTING.md").read_text().splitlines()
                   if line.startswith("python3 tests/regenerate_fixtures.py ")]
         words = shlex.split(line)
-        self.assertEqual(words[2:], ["--", "build/faro"])
+        self.assertEqual(words[2:], ["--", "build-ci-release/faro"])
         scratch = scratch_folder("fixtures", self.addCleanup)
         copy = scratch / "fixtures"
         shutil.copytree(FIXTURES, copy)
@@ -57,7 +61,8 @@ class Transcripts(unittest.TestCase):
         self.assertIn("\n-#1\n+" + heading(1), result.stdout)
         self.assertIn("\n-" + NOT_A_NUMBER, result.stdout)
         for name in sorted(path.name for path in FIXTURES.iterdir()):
-            self.assertEqual((copy / name).read_bytes(), (FIXTURES / name).read_bytes())
+            assert_same_text(self, (copy / name).read_bytes(), (FIXTURES / name).read_bytes(),
+                             f"{name} as the guide's command wrote it again")
         self.assertFalse((copy / "eight_cards.err").exists())
         # Once up to date, nothing changes and the command says so by its status.
         again = subprocess.run(command + COMMAND, capture_output=True, text=True, env=env,
