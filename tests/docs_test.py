@@ -24,8 +24,9 @@ LIMIT = 60
 
 
 class QuotedTexts(unittest.TestCase):
-    """A document that quotes one of faro's texts quotes it as faro says it now, so that a
-    text changed in faro, or in a document alone, fails here."""
+    """A document that quotes one of faro's texts quotes it as faro says it now, and quotes
+    nothing that reads as one of faro's texts but is not one, so that a text changed in
+    faro, or in a document alone, fails here, and so does an old text left beside the new."""
 
     PROMPTS_AND_HEADINGS = [CARDS, SHUFFLES, BEFORE.rstrip("\n"), "N" + HEADING_WORD]
     COMPLAINTS = [text.rstrip("\n") for text in
@@ -38,13 +39,56 @@ class QuotedTexts(unittest.TestCase):
         (DOC / "README-windows.txt", PROMPTS_AND_HEADINGS),
         (JAPANESE_README, PROMPTS_AND_HEADINGS),
     ]
+    # A run of Japanese, with the digits and the N that stand inside faro's lines.
+    JAPANESE = "[\u3001\u3002\u3005\u3040-\u30ff\u4e00-\u9fff\uff01-\uff5e]"
+    RUN = re.compile(f"(?:{JAPANESE}|[0-9N])*{JAPANESE}(?:{JAPANESE}|[0-9N])*")
+    # A run that reads as one of faro's texts: a question, a sentence, or a heading.
+    MESSAGE_LIKE = re.compile(f"[？。]|^[0-9N]+{JAPANESE}+$|前$")
+    # Where a document quotes faro: a line of an example or of a table, a bold line of a
+    # manual page, and the inside of 「」 or of backquotes.
+    QUOTING_LINE = re.compile(r"^(?:\.B |\.RB |\||    )")
+    BRACKETED = re.compile(r"「([^「」]*)」|`([^`]*)`")
+
+    def quotes(self, document: Path) -> list[tuple[int, str]]:
+        """Each run of Japanese that `document` quotes where it quotes faro, with its
+        line's number."""
+        found = []
+        example = False
+        for number, line in enumerate(document.read_text().splitlines(), start=1):
+            if line.startswith(("```", ".EX", ".EE")):
+                example = not example if line.startswith("```") else line.startswith(".EX")
+                continue
+            places = ["".join(inside) for inside in self.BRACKETED.findall(line)]
+            if example or self.QUOTING_LINE.match(line):
+                places.append(line)
+            found += [(number, run) for place in places for run in self.RUN.findall(place)]
+        return found
+
+    def is_faros(self, run: str) -> bool:
+        """Whether `run` is made of faro's texts, and the answers and numbers between
+        them."""
+        for text in sorted(self.PROMPTS_AND_HEADINGS + self.COMPLAINTS, key=len, reverse=True):
+            run = run.replace(text, " ")
+        run = re.sub(f"[0-9]+{HEADING_WORD}", " ", run)
+        return self.RUN.search(re.sub("[0-9N]", "", run)) is None
 
     def test_each_document_quotes_the_texts_as_faro_says_them(self):
         for document, texts in self.DOCUMENTS:
             text = document.read_text()
-            for quoted in texts:
-                with self.subTest(document=document.name, text=quoted):
-                    self.assertIn(quoted, text)
+            missing = [quoted for quoted in texts if quoted not in text]
+            with self.subTest(document=document.name):
+                if missing:
+                    self.fail(f"{document.name} does not quote {', '.join(missing)}")
+
+    def test_no_document_quotes_a_text_that_faro_does_not_say(self):
+        for document, _ in self.DOCUMENTS:
+            foreign = [f"{document.name}:{number}: {run}"
+                       for number, run in self.quotes(document)
+                       if self.MESSAGE_LIKE.search(run) and not self.is_faros(run)]
+            with self.subTest(document=document.name):
+                if foreign:
+                    self.fail("quoted as faro's texts, which faro does not say:\n  "
+                              + "\n  ".join(foreign))
 
 
 class JapaneseWording(unittest.TestCase):
