@@ -117,8 +117,13 @@ class Tmux:
 
 class ConsoleCase(unittest.TestCase):
     def start(self, command: str, env: dict[str, str] = UTF8) -> Tmux:
+        """Starts `command` in tmux, whose server is killed when the test ends, or, with
+        FARO_KEEP_TMUX=1 set, kept for a person to attach to, with the command to do so."""
         tmux = Tmux(command, env)
-        self.addCleanup(tmux.kill)
+        if os.environ.get("FARO_KEEP_TMUX") == "1":
+            self.addCleanup(print, f"\n{self.id()}: tmux -L {tmux.socket} attach", flush=True)
+        else:
+            self.addCleanup(tmux.kill)
         return tmux
 
     def start_wine(self, *command: str, redirect: str = "", env: dict[str, str] | None = None
