@@ -42,8 +42,12 @@ class StopSignals : public JobControl {
 #ifndef _WIN32
   /// The signal mask of the wait for input: the one from before, with SIGCONT let through.
   const sigset_t* wait_mask() const { return &wait_mask_; }
+#endif
 
  private:
+  const int console_;
+  bool following_ = false;
+#ifndef _WIN32
   /// Puts back the actions of the first `count` signals and the mask; returns whether every
   /// call succeeded.
   bool restore(int count);
@@ -61,10 +65,6 @@ class StopSignals : public JobControl {
   /// The actions of the stop signals and of SIGCONT from before.
   struct sigaction old_actions_[kSignalCount] = {};
 #endif
-
- private:
-  const int console_;
-  bool following_ = false;
 };
 
 }  // namespace faro
