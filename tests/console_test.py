@@ -421,12 +421,16 @@ class WineConsole(ConsoleCase):
         ]
         for fail, keys, screen in rows:
             with self.subTest(fail):
-                tmux = self.start_wine(FAULTS, env=dict(self.env, FARO_FAIL=fail))
+                # The library records each failure it makes: exactly the one named.
+                record = scratch_folder("record", self.addCleanup) / "record"
+                tmux = self.start_wine(FAULTS, env=dict(self.env, FARO_FAIL=fail,
+                                                        FARO_RECORD=str(record)))
                 if keys is not None:
                     tmux.wait_for([CARDS])
                     self.wait_until_console_takes_keys(tmux)
                     tmux.type(*keys)
                 tmux.wait_for(screen)
+                self.assertEqual(record.read_text(), f"fault {fail.partition(':')[0]}\n")
 
     def test_unit_tests_that_need_a_console(self):
         # The held-back lead byte goes out with its trail byte, "1カ2" on a row of its own;

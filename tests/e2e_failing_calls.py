@@ -4,80 +4,97 @@ import fcntl
 import os
 import signal
 import subprocess
+import sys
 import termios
 import unittest
 
-from e2e_support import console_for, start
+from e2e_support import acts, console_for, record_for, start
 from test_support import (CARDS, HANG_LIMIT, NOT_A_NUMBER, READ_ERROR, SCREEN_LIMIT, WRITE_ERROR,
-                          drain, eof_key, non_blocking, read_more, read_until, scratch_folder,
-                          sjis, stop_and_resume, transcript, wait_for_delivery)
+                          drain, eof_key, non_blocking, process_state, read_more, read_until,
+                          scratch_folder, sjis, stop_and_resume, transcript, wait_for_delivery,
+                          wait_until)
+
+# How many times a row's fault is made, as the library's record counts it.
+ONCE = range(1, 2)
+SOME = range(1, sys.maxsize)
+NEVER = range(0, 1)
 
 
 class FailingCalls(unittest.TestCase):
     """Run with tests/failing_calls.cc preloaded: one table of system calls that fail on
     purpose, each named by FARO_FAIL, and what faro must do then: the complaint and the
     status of a failure it cannot go on from, and the whole run, with nothing lost or
-    written twice, where it can."""
+    written twice, where it can. Each row also says how many times its fault is made, as
+    the library records them: where faro goes on as if nothing failed, only the record
+    shows that the fault was there to go on from."""
 
     def test_failing_calls(self):
         eight_on_console = transcript(8, 1) + b"\r\n"
         rows = [
-            # name, FARO_FAIL, runner, status, standard error, output, whole output
-            ("poll for a full non-blocking stdout fails", "poll:1:ENOMEM",
+            # name, FARO_FAIL, times made, runner, status, standard error, output, whole
+            # output
+            ("poll for a full non-blocking stdout fails", "poll:1:ENOMEM", ONCE,
              lambda fail: self.full_pipe(fail, read=False), 1, WRITE_ERROR,
              transcript(1000, 1000), False),
-            ("poll for a full non-blocking stdout interrupted", "poll:1:EINTR",
+            ("poll for a full non-blocking stdout interrupted", "poll:1:EINTR", ONCE,
              lambda fail: self.full_pipe(fail, read=True), 0, "", transcript(1000, 1000), True),
-            ("poll for a silent non-blocking stdin fails", "poll:1:ENOMEM", self.silent_pipe, 1,
-             READ_ERROR, sjis(CARDS), True),
-            ("ppoll at the console fails", "ppoll:1:ENOMEM", self.console, 1, READ_ERROR,
+            ("poll for a silent non-blocking stdin fails", "poll:1:ENOMEM", ONCE,
+             self.silent_pipe, 1, READ_ERROR, sjis(CARDS), True),
+            ("ppoll at the console fails", "ppoll:1:ENOMEM", ONCE, self.console, 1, READ_ERROR,
              sjis(CARDS) + b"\r\n", True),
-            ("read at the console not ready", "read:1:EAGAIN", self.console, 0, "",
+            ("read at the console not ready", "read:1:EAGAIN", ONCE, self.console, 0, "",
              eight_on_console, True),
-            ("FIONREAD fails", "ioctl:1-:EIO", self.console, 0, "", eight_on_console, True),
-            ("tcgetattr fails", "tcgetattr:1-:EIO", self.console, 0, "", eight_on_console, True),
-            ("tcgetattr fails, a refused answer", "tcgetattr:1-:EIO",
+            ("FIONREAD fails", "ioctl:1-:EIO", SOME, self.console, 0, "", eight_on_console,
+             True),
+            ("tcgetattr fails", "tcgetattr:1-:EIO", SOME, self.console, 0, "",
+             eight_on_console, True),
+            ("tcgetattr fails, a refused answer", "tcgetattr:1-:EIO", SOME,
              lambda fail: self.console(fail, keys=b"abc\r8 1\r"), 0, NOT_A_NUMBER,
              sjis(CARDS) + eight_on_console, True),
             # Where the echoed line feed leaves the cursor is not known: at the start of the
             # line, as most consoles have it, and so no carriage return before the prompt.
-            ("tcgetattr fails after the echo is known", "tcgetattr:2:EIO",
+            ("tcgetattr fails after the echo is known", "tcgetattr:2:EIO", ONCE,
              lambda fail: self.console(fail, mode="echo"), 0, "",
              sjis(CARDS) + b"8 1\n" + eight_on_console[len(sjis(CARDS)):], True),
-            ("fstat of stdin fails", "fstat:1:EIO", self.console, 0, "", eight_on_console, True),
-            ("fstat of stdout fails", "fstat:2:EIO", self.console, 0, "", eight_on_console,
-             True),
-            ("fstat of a pipe fails: smaller blocks, the same bytes", "fstat:1-:EIO",
+            ("fstat of stdin fails", "fstat:1:EIO", ONCE, self.console, 0, "",
+             eight_on_console, True),
+            ("fstat of stdout fails", "fstat:2:EIO", ONCE, self.console, 0, "",
+             eight_on_console, True),
+            ("fstat of a pipe fails: smaller blocks, the same bytes", "fstat:1-:EIO", SOME,
              lambda fail: self.full_pipe(fail, read=True), 0, "", transcript(1000, 1000), True),
             # Ctrl-Z at a terminal's first program, whose modes cannot be read: the console
             # is taken to have thrown the line away, and the question comes again.
-            ("tcgetattr fails, Ctrl-Z at a terminal's first program", "tcgetattr:1-:EIO",
+            ("tcgetattr fails, Ctrl-Z at a terminal's first program", "tcgetattr:1-:EIO", SOME,
              self.first_program, 0, "", sjis(CARDS + "\n") + transcript(3, 1) + b"\r\n",
              True),
             # The stop signals cannot be set up: what was set up is put back, and faro goes
             # on without following stops, so a stop and a resume ask nothing again. The
-            # first row sets them up and asks again, as the runner shows.
-            ("the stop signals set up", "sigaction:99:EINVAL", self.stopped_console, 0, "",
-             sjis(CARDS + "\r") + eight_on_console, True),
-            ("pthread_sigmask fails", "pthread_sigmask:1:EINVAL", self.stopped_console, 0,
-             "", eight_on_console, True),
-            ("sigaction fails on the third signal", "sigaction:3:EINVAL", self.stopped_console,
+            # first row, the control, fails no call of the few there are and asks again, as
+            # the runner shows.
+            ("the stop signals set up", "sigaction:99:EINVAL", NEVER, self.stopped_console, 0,
+             "", sjis(CARDS + "\r") + eight_on_console, True),
+            ("pthread_sigmask fails", "pthread_sigmask:1:EINVAL", ONCE, self.stopped_console,
              0, "", eight_on_console, True),
-            ("sigaction fails putting back an ignored SIGTSTP", "sigaction:2:EINVAL",
+            ("sigaction fails on the third signal", "sigaction:3:EINVAL", ONCE,
+             self.stopped_console, 0, "", eight_on_console, True),
+            ("sigaction fails putting back an ignored SIGTSTP", "sigaction:2:EINVAL", ONCE,
              lambda fail: self.stopped_console(fail, ignored=True), 0, "", eight_on_console,
              True),
             # No descriptor of its own for the console: faro reads the one it was given.
-            ("opening the console anew fails", "open:1:EMFILE", self.console, 0, "",
+            ("opening the console anew fails", "open:1:EMFILE", ONCE, self.console, 0, "",
              eight_on_console, True),
-            ("the console's name is not told", "ttyname_r:1:ENOTTY", self.console, 0, "",
+            ("the console's name is not told", "ttyname_r:1:ENOTTY", ONCE, self.console, 0, "",
              eight_on_console, True),
             # The console's character set cannot be converted to: the bytes as they are.
-            ("iconv_open fails on a UTF-8 console", "iconv_open:1:EMFILE",
+            ("iconv_open fails on a UTF-8 console", "iconv_open:1:EMFILE", ONCE,
              lambda fail: self.console(fail, "C.UTF-8"), 0, "", eight_on_console, True),
         ]
-        for name, fail, runner, status, err, expected, whole in rows:
+        for name, fail, made, runner, status, err, expected, whole in rows:
             with self.subTest(name):
+                self.record = record_for(self)
                 got_status, out, got_err = runner(fail)
+                fault = "fault " + fail.partition(":")[0]
+                self.assertIn(acts(self.record)[fault], made, f"how often {fault} was made")
                 self.assertEqual(got_status, status)
                 self.assertEqual(got_err, sjis(err))
                 if whole:
@@ -87,7 +104,19 @@ class FailingCalls(unittest.TestCase):
                     self.assertEqual(out, expected[:len(out)])
 
     def env(self, fail: str, locale: str = "C") -> dict:
-        return dict(os.environ, FARO_FAIL=fail, LC_ALL=locale)
+        return dict(os.environ, FARO_FAIL=fail, FARO_RECORD=str(self.record), LC_ALL=locale)
+
+    def wait_for_the_end(self, proc: subprocess.Popen, fail: str):
+        """Waits until faro ends, where nothing but the fault that `fail` names can end it;
+        fails at once where faro waits asleep without that fault made, as it then waits for
+        good."""
+        fault = "fault " + fail.partition(":")[0]
+        def waits_for_good() -> bool:
+            return process_state(proc.pid) == "S" and not acts(self.record)[fault]
+        wait_until(lambda: proc.poll() is not None or waits_for_good(),
+                   lambda: "faro neither ended nor waited", HANG_LIMIT)
+        if proc.poll() is None:
+            self.fail(f"faro waits for good: {fault} was not made")
 
     def input_file(self, text: bytes):
         scratch = scratch_folder("failing", self.addCleanup)
@@ -107,7 +136,7 @@ class FailingCalls(unittest.TestCase):
                      stderr=subprocess.PIPE, env=self.env(fail))
         os.close(write_end)
         if not read:
-            proc.wait(timeout=HANG_LIMIT)
+            self.wait_for_the_end(proc, fail)
         out = drain(read_end)
         return proc.wait(timeout=HANG_LIMIT), out, proc.stderr.read()
 
@@ -119,6 +148,7 @@ class FailingCalls(unittest.TestCase):
         proc = start(self, stdin=read_end, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                      env=self.env(fail))
         os.close(read_end)
+        self.wait_for_the_end(proc, fail)
         out = proc.stdout.read()
         return proc.wait(timeout=HANG_LIMIT), out, proc.stderr.read()
 

@@ -1,6 +1,8 @@
 """What e2e_test.py's suites share: the command that runs faro, faro started and killed
-with the test, the test's consoles, and the locales that a console is tried in."""
+with the test, the test's consoles, the locales that a console is tried in, and the record
+that the tests' libraries keep of what they did."""
 
+import collections
 import fcntl
 import os
 import pty
@@ -26,6 +28,19 @@ PROMPT_FAILURE_LIMIT = 10
 SOURCE = Path(__file__).resolve().parent.parent
 FIXTURES = SOURCE / "tests" / "fixtures"
 COMMAND: list[str] = []
+
+
+def record_for(test: unittest.TestCase) -> Path:
+    """A new file, removed at the end of `test`, for FARO_RECORD: the preloaded libraries and
+    the fault libraries append a line to it for each act they make (tests/act_record.h)."""
+    return scratch_folder("record", test.addCleanup) / "record"
+
+
+def acts(record: Path) -> collections.Counter:
+    """How often each act was made, by the lines of `record`; none where it was never made."""
+    if not record.exists():
+        return collections.Counter()
+    return collections.Counter(record.read_text().splitlines())
 
 
 def emulated() -> bool:

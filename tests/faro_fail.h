@@ -1,6 +1,8 @@
 // FARO_FAIL=CALL:N:ERROR as the tests' fault libraries read it (failing_calls.cc on Linux,
 // windows_faults.cc on Windows): the Nth use of CALL, counted from 1, or with N- every use
-// from the Nth on, fails as ERROR says, which each library reads in its own way.
+// from the Nth on, fails as ERROR says, which each library reads in its own way. Each
+// failure made is recorded as "fault CALL" (act_record.h), so that a test can tell a
+// failure made from one that never was.
 #ifndef FARO_TESTS_FARO_FAIL_H_
 #define FARO_TESTS_FARO_FAIL_H_
 
@@ -8,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include "act_record.h"
 
 namespace faro_fail {
 
@@ -46,12 +50,15 @@ inline const Failure& failure() {
   return parsed;
 }
 
-/// Whether this use of `call` is one that fails; each call counts its own uses.
+/// Whether this use of `call` is one that fails, recorded when it is; each call counts its
+/// own uses.
 inline bool fails_now(std::string_view call, unsigned long& uses) {
   const Failure& wanted = failure();
   if (call != wanted.call) return false;
   ++uses;
-  return uses == wanted.first || (wanted.onward && uses > wanted.first);
+  const bool fails = uses == wanted.first || (wanted.onward && uses > wanted.first);
+  if (fails) faro_record::note("fault", call);
+  return fails;
 }
 
 /// Ends the program when FARO_FAIL names an error that the library cannot make.

@@ -242,12 +242,15 @@ def wait_for_waiting(console: int, size: int, limit: float = SCREEN_LIMIT):
                lambda: f"{typed_waiting(console)} bytes typed wait to be read, not {size}", limit)
 
 
+def process_state(pid: int) -> str:
+    """The state of process `pid`, as /proc shows it (S: asleep, T: stopped, Z: ended)."""
+    return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+
+
 def wait_for_state(pid: int, state: str, limit: float = SCREEN_LIMIT):
     """Waits until process `pid` is in `state`, as /proc shows it (T: stopped)."""
-    def now() -> str:
-        return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
-    wait_until(lambda: now() == state, lambda: f"process {pid} is in state {now()}, not {state}",
-               limit)
+    wait_until(lambda: process_state(pid) == state,
+               lambda: f"process {pid} is in state {process_state(pid)}, not {state}", limit)
 
 
 def wait_for_read(console: int, limit: float = SCREEN_LIMIT):

@@ -3,8 +3,9 @@
 // or, as CALL:N-:ERROR, on every use from the Nth on. CALL is _write, _read,
 // WriteConsoleW, ReadConsoleW or GetConsoleMode. ERROR "none" makes the call succeed
 // having taken or given nothing; EIO or ENOSPC makes it fail, with that errno for the C
-// runtime's calls and ERROR_GEN_FAILURE for the console's. FARO_WRITES=PATH appends the
-// size of each _write to standard output to the file PATH, a line each.
+// runtime's calls and ERROR_GEN_FAILURE for the console's. Each failure made is recorded
+// in FARO_RECORD's file (act_record.h). FARO_WRITES=PATH appends the size of each _write
+// to standard output to the file PATH, a line each.
 #include <io.h>
 #include <windows.h>
 
