@@ -12,4 +12,4 @@ class ReadWindow(unittest.TestCase):
 
     def test_resume_between_the_wait_and_the_read_asks_again(self):
         # No read waits past the resume: the thrown-away "5" answers nothing.
-        check_resume_in_a_window(self, b"5\n")
+        check_resume_in_a_window(self, "stopped before the read", b"5\n")

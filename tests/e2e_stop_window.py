@@ -16,4 +16,5 @@ class StopWindow(unittest.TestCase):
         for blocked in (False, True):
             with self.subTest(blocked=blocked):
                 hold = lambda: signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGCONT})
-                check_resume_in_a_window(self, preexec_fn=hold if blocked else None)
+                check_resume_in_a_window(self, "stopped before the wait",
+                                         preexec_fn=hold if blocked else None)

@@ -157,14 +157,18 @@ def assert_asleep(test: unittest.TestCase, pid: int, seconds: float, what: str):
     test.assertLess(cpu_seconds(pid) - busy_before, seconds / 4, f"faro spun {what}")
 
 
-def check_resume_in_a_window(test: unittest.TestCase, typed: bytes = b"", preexec_fn=None):
+def check_resume_in_a_window(test: unittest.TestCase, stop: str, typed: bytes = b"",
+                             preexec_fn=None):
     """faro on a console that echoes nothing, in a process group of its own, with a library
     preloaded that stops it at a moment of its wait, once `typed` has been typed at the first
-    prompt. Resumed, it asks again at the start of the line, as the console keeps the column
-    on a line feed, and the wait goes on: "8 1" answers the question."""
+    prompt, and records that as the act `stop`, once. Resumed, it asks again at the start of
+    the line, as the console keeps the column on a line feed, and the wait goes on: "8 1"
+    answers the question."""
     leader, follower = console_for(test)
+    record = record_for(test)
     proc = start(test, stdin=follower, stdout=follower, stderr=follower, process_group=0,
-                 env=dict(os.environ, LC_ALL="C"), preexec_fn=preexec_fn)
+                 env=dict(os.environ, LC_ALL="C", FARO_RECORD=str(record)),
+                 preexec_fn=preexec_fn)
     os.close(follower)
     prompt = sjis(CARDS)
     screen = read_until(leader, prompt, SCREEN_LIMIT)
@@ -177,3 +181,4 @@ def check_resume_in_a_window(test: unittest.TestCase, typed: bytes = b"", preexe
     os.write(leader, eof_key(leader))
     test.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
     test.assertEqual(screen + drain(leader), sjis(CARDS + "\r" + cycle(8, 1) + CARDS + "\n"))
+    test.assertEqual(acts(record), {stop: 1})

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end tests of the built faro program.
 
-Usage: e2e_test.py SUITE [--preload LIBRARY] -- COMMAND...
+Usage: e2e_test.py SUITE [--preload LIBRARY [--expect ACT]...] -- COMMAND...
 
 SUITE is one of:
   transcripts  whole runs on piped input, compared byte for byte with tests/fixtures/
@@ -19,12 +19,17 @@ SUITE is one of:
 The tests of SUITE are in tests/e2e_SUITE.py (the console suite's also in e2e_arrangements.py),
 with what they share in e2e_support.py; this script only runs them.
 COMMAND runs the program: the built binary, or an emulator followed by it (for cmd, wine
-followed by faro.exe). With --preload, every program the tests start has LIBRARY preloaded.
+followed by faro.exe). With --preload, every program the tests start has LIBRARY preloaded,
+and records what it does in one file for the suite (FARO_RECORD, tests/act_record.h), unless
+a test names a file of its own; each --expect ACT must then be in that record, at least once,
+when the suite has run, or the suite fails: a library that did nothing proves nothing.
 """
 
+import collections
 import os
 import resource
 import sys
+import tempfile
 
 from e2e_arrangements import Arrangements
 from e2e_cmd import CommandPrompt
@@ -52,22 +57,50 @@ SUITES = {"transcripts": [Transcripts], "faults": [Faults],
           "slow": [Slow]}
 
 
+def missing_acts(record: str, expected: list[str]) -> list[str]:
+    """The acts of `expected` that the record file `record` does not hold."""
+    with open(record, encoding="utf-8") as lines:
+        made = collections.Counter(lines.read().splitlines())
+    return [act for act in expected if not made[act]]
+
+
 def main() -> int:
     args = sys.argv[1:]
     suite = args.pop(0) if args else ""
+    expected: list[str] = []
+    record = None
     if args[:1] == ["--preload"] and len(args) >= 2:
         preload = os.path.abspath(args[1])
         del args[:2]
+        while args[:1] == ["--expect"] and len(args) >= 2:
+            expected.append(args[1])
+            del args[:2]
         os.environ["LD_PRELOAD"] = preload
         # A sanitized faro must then accept a library loaded before its runtime.
         os.environ["ASAN_OPTIONS"] = ":".join(
             filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+        record = tempfile.NamedTemporaryFile(prefix="faro-record-", delete=False)
+        record.close()
+        os.environ["FARO_RECORD"] = record.name
     if suite not in SUITES or len(args) < 2 or args[0] != "--":
         print(__doc__, file=sys.stderr)
         return 2
     COMMAND.extend(args[1:])
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-    return run_tests(SUITES[suite])
+    status = run_tests(SUITES[suite])
+    if record is None:
+        return status
+    try:
+        missing = missing_acts(record.name, expected)
+    finally:
+        os.unlink(record.name)
+    if missing and os.environ.get("FARO_TESTS"):
+        print(f"FARO_TESTS chose some tests only: not all acts are expected of them ({missing})")
+    elif missing:
+        print(f"FAILED: the preloaded library never did {', '.join(missing)}: "
+              "its suite did not test what it is there for")
+        return 1
+    return status
 
 
 if __name__ == "__main__":

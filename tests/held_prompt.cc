@@ -2,13 +2,17 @@
 // leaves text open on its line, the first prompt, does not return until standard input,
 // typed at a console, has something to read, or a signal arrives. A typist who answers the
 // moment the prompt shows then always types while faro is still inside that write, the
-// moment that a loaded machine makes likely and an idle one rare.
+// moment that a loaded machine makes likely and an idle one rare. It records "held prompt"
+// in FARO_RECORD's file (act_record.h) when it holds the write, and "typed while held" when
+// what was typed let it go.
 #include <dlfcn.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+
+#include "act_record.h"
 
 namespace {
 
@@ -21,8 +25,9 @@ bool held = false;
 /// Waits until standard input has something to read, a signal arrives, or kHoldLimitMs
 /// have passed.
 void hold_until_typed() {
+  faro_record::note("held prompt");
   pollfd entry{STDIN_FILENO, POLLIN, 0};
-  ::poll(&entry, 1, kHoldLimitMs);
+  if (::poll(&entry, 1, kHoldLimitMs) == 1) faro_record::note("typed while held");
 }
 
 }  // namespace

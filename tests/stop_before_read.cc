@@ -2,7 +2,8 @@
 // terminal, once its wait has found a line there and before the read takes it, it does
 // what Ctrl-Z does at that moment: the terminal throws the line away, and faro is stopped
 // (SIGTSTP). The resume then finds nothing to read, and faro must ask its question again
-// rather than wait in the read.
+// rather than wait in the read. It records "stopped before the read" in FARO_RECORD's file
+// (act_record.h).
 #include <dlfcn.h>
 #include <signal.h>
 #include <termios.h>
@@ -10,6 +11,8 @@
 
 #include <cerrno>
 #include <cstddef>
+
+#include "act_record.h"
 
 namespace {
 
@@ -24,6 +27,7 @@ extern "C" ssize_t read(int fd, void* buffer, size_t count) {
   if (!thrown_away && ::isatty(fd) == 1) {
     thrown_away = true;
     const int saved = errno;
+    faro_record::note("stopped before the read");
     ::tcflush(fd, TCIFLUSH);
     ::kill(::getpid(), SIGTSTP);
     errno = saved;

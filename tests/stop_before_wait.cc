@@ -1,7 +1,8 @@
 // A library that the end-to-end tests preload into faro: the first time faro is about to
 // wait for standard input, after it has looked for a resume to tell and before the wait
 // begins, it stops itself as Ctrl-Z stops it (SIGTSTP). The resume then comes exactly
-// between that look and the wait, and must still end the wait.
+// between that look and the wait, and must still end the wait. The stop is recorded as
+// "stopped before the wait" in FARO_RECORD's file (act_record.h).
 #include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +11,8 @@
 
 #include <cerrno>
 #include <cstddef>
+
+#include "act_record.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ void stop_before_waiting_on(int fd) {
   if (stopped || !is_standard_input(fd)) return;
   stopped = true;
   const int saved = errno;
+  faro_record::note("stopped before the wait");
   ::kill(::getpid(), SIGTSTP);
   errno = saved;
 }
