@@ -2,6 +2,7 @@
 // follows at a time, and that each owner counts from zero.
 #include "stop_signals.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -11,7 +12,31 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+
 #include "test_support.h"
+
+namespace {
+
+/// How many of the next calls of pthread_sigmask fail, and how many have failed so far.
+std::atomic<int> masks_to_fail{0};
+std::atomic<int> masks_failed{0};
+
+}  // namespace
+
+// This program's pthread_sigmask, which the StopSignals under test call: it fails with
+// EINVAL while masks_to_fail says so, and is the C library's otherwise.
+extern "C" int pthread_sigmask(int how, const sigset_t* mask, sigset_t* old) {
+  static const auto real = reinterpret_cast<int (*)(int, const sigset_t*, sigset_t*)>(
+      ::dlsym(RTLD_NEXT, "pthread_sigmask"));
+  if (masks_to_fail > 0) {
+    --masks_to_fail;
+    ++masks_failed;
+    return EINVAL;
+  }
+  return real(how, mask, old);
+}
 
 namespace faro {
 namespace {
@@ -126,6 +151,73 @@ TEST(StopSignals, EachOwnerCountsFromZero) {
     ASSERT_EQ(::write(leader, "\x1a", 1), 1);
   }
   int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+
+TEST(StopSignals, AFailedMaskLeavesTheSignalsToTheNext) {
+  // The mask cannot be set: nothing is followed, nothing changed, and the next one, made
+  // while the first still lives, follows the stops.
+  masks_failed = 0;
+  masks_to_fail = 1;
+  const StopSignals failed(STDOUT_FILENO);
+  masks_to_fail = 0;
+  ASSERT_EQ(masks_failed, 1);
+  EXPECT_FALSE(failed.following());
+  EXPECT_FALSE(held_back(SIGCONT));
+  const StopSignals next(STDOUT_FILENO);
+  EXPECT_TRUE(next.following());
+  EXPECT_TRUE(held_back(SIGCONT));
+}
+
+TEST(StopSignals, OneThatFollowsNothingLeavesTheOwnersSignalsAsTheyAre) {
+  // Gone, the second puts back nothing: the owner's handlers and mask stay, and the owner
+  // is still the one that follows, so that a third follows nothing either.
+  const int signals[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
+  const StopSignals owner(STDOUT_FILENO);
+  ASSERT_TRUE(owner.following());
+  struct sigaction owned[4] = {};
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(::sigaction(signals[i], nullptr, &owned[i]), 0);
+  {
+    const StopSignals second(STDOUT_FILENO);
+    EXPECT_FALSE(second.following());
+  }
+  for (int i = 0; i < 4; ++i) {
+    struct sigaction now {};
+    ASSERT_EQ(::sigaction(signals[i], nullptr, &now), 0);
+    EXPECT_EQ(now.sa_sigaction, owned[i].sa_sigaction) << signals[i];
+    EXPECT_NE(now.sa_handler, SIG_DFL) << signals[i];
+  }
+  EXPECT_TRUE(held_back(SIGCONT));
+  const StopSignals third(STDOUT_FILENO);
+  EXPECT_FALSE(third.following());
+}
+
+TEST(StopSignals, OneThatFollowsNothingCountsNoResumesWhileAnotherOwnsThem) {
+  // A child in a process group of its own, which its parent here, in another group of the
+  // same session, keeps from being orphaned, so that a stop signal stops it: it stops
+  // itself while two StopSignals live, and is resumed. The owner counts the resume; the
+  // one that follows nothing counts none. The child's exit status tells which check failed.
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    // The parent's deadline holds for the child too.
+    ::alarm(30);
+    if (::setpgid(0, 0) != 0) ::_exit(10);
+    const StopSignals owner(STDOUT_FILENO);
+    const StopSignals other(STDOUT_FILENO);
+    if (!owner.following() || other.following()) ::_exit(11);
+    ::raise(SIGTSTP);
+    if (owner.resumes() != 1) ::_exit(12);
+    if (other.resumes() != 0 || other.flushes() != 0) ::_exit(13);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "the child did not stop: status " << status;
+  ASSERT_EQ(::kill(child, SIGCONT), 0);
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
