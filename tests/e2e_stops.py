@@ -5,6 +5,7 @@ import fcntl
 import os
 import signal
 import subprocess
+import sys
 import termios
 import unittest
 from pathlib import Path
@@ -123,6 +124,25 @@ class StopAndResume(unittest.TestCase):
         os.kill(proc.pid, signal.SIGCONT)
         self.assertEqual(proc.wait(timeout=HANG_LIMIT), 1)
         self.assertEqual(proc.stderr.read(), sjis(WRITE_ERROR))
+
+    def test_background_read_stops_until_fg_then_asks_again(self):
+        # A job in the background of the console its session controls, as `faro &` is:
+        # faro writes its prompt there, as the console's mode (read back) lets it, and its
+        # read stops it (SIGTTIN) rather than wait. Brought to the foreground, it asks again.
+        leader, follower = console_for(self)
+        self.assertFalse(termios.tcgetattr(follower)[3] & termios.TOSTOP)
+        record = scratch_folder("background", self.addCleanup) / "record"
+        runner = [sys.executable, str(Path(__file__).parent / "background_job.py"), str(record)]
+        job = start(self, runner, stdin=follower, stdout=follower, stderr=follower,
+                    env=dict(os.environ, LC_ALL="C"), start_new_session=True)
+        os.close(follower)
+        screen = read_more(leader, b"", sjis(CARDS), 2)
+        os.write(leader, b"8 1\n")
+        screen = read_more(leader, screen, sjis(CARDS), 3)
+        os.write(leader, eof_key(leader))
+        self.assertEqual(job.wait(timeout=HANG_LIMIT), 0)
+        self.assertEqual(record.read_text(), "stopped by SIGTTIN\n")
+        self.assertEqual(screen + drain(leader), sjis(CARDS + "\r" + cycle(8, 1) + CARDS + "\n"))
 
     def test_stop_signal_ignored_from_the_start_stays_ignored(self):
         # Started with SIGTSTP ignored, as a program may start it, faro does not stop.

@@ -52,9 +52,10 @@ def run(stdin: bytes, args=(), **kwargs) -> subprocess.CompletedProcess:
                           timeout=HANG_LIMIT, **kwargs)
 
 
-def start(test: unittest.TestCase, **kwargs) -> subprocess.Popen:
-    """Starts faro; whatever way the test ends, a faro still running is killed."""
-    proc = subprocess.Popen(COMMAND, **kwargs)
+def start(test: unittest.TestCase, runner=(), **kwargs) -> subprocess.Popen:
+    """Starts faro, by the command `runner` when it is given, followed by faro's; whatever
+    way the test ends, a process still running is killed."""
+    proc = subprocess.Popen([*runner, *COMMAND], **kwargs)
 
     def stop():
         if proc.poll() is None:
