@@ -13,6 +13,8 @@ SUITE is one of:
   zero_write   standard output whose writes take nothing (with zero_write.cc preloaded)
   stop_window  a stop and a resume just before the wait for input (stop_before_wait.cc)
   read_window  a stop between the wait for input and the read (stop_before_read.cc)
+  stop_in_write  stops inside a write to the console, before or after its bytes
+               (stop_in_write.cc)
   failing_calls  system calls that fail on purpose (with failing_calls.cc preloaded)
   windows_faults  Windows calls that fail on purpose (faro_faults.exe, windows_faults.cc)
   slow         2147483647 shuffles of an empty deck (40 GB of output; not run by CTest)
@@ -38,6 +40,7 @@ from e2e_failing_calls import FailingCalls
 from e2e_faults import Faults
 from e2e_read_window import ReadWindow
 from e2e_slow import Slow
+from e2e_stop_in_write import StopInWrite
 from e2e_stop_window import StopWindow
 from e2e_stops import StopAndResume
 from e2e_streams import Streams
@@ -52,6 +55,7 @@ SUITES = {"transcripts": [Transcripts], "faults": [Faults],
           "console": [Console, ConsoleScreen, Arrangements], "stops": [StopAndResume],
           "streams": [Streams], "cmd": [CommandPrompt], "zero_write": [ZeroWrite],
           "stop_window": [StopWindow], "read_window": [ReadWindow],
+          "stop_in_write": [StopInWrite],
           "failing_calls": [FailingCalls],
           "windows_faults": [WindowsFaults],
           "slow": [Slow]}
