@@ -138,11 +138,14 @@ class JapaneseTerms(unittest.TestCase):
     """The Japanese page and readme name each idea with one term, and write their prose
     with Japanese commas."""
 
-    # Each term, and the other words that crept in for its idea.
+    # Each term, and the other words that crept in for its idea. The prose reads and writes
+    # with 読む and 書く; 読み込む and 書き込む stand only in faro's own messages, which the
+    # page quotes as 「標準入力を読み込めません。」 and 「標準出力に書き込めません。」.
     TERMS = [("パーフェクトアウトシャッフル",
               r"パーフェクトシャッフル|(?<!パーフェクト)(?<!ファロー)アウトシャッフル"),
-             ("読み込み", r"読み取"), ("CR LF", r"復帰"), ("シグナル番号", r"シグナルの番号"),
-             ("シフト JIS", r"シフトJIS|Shift_JIS")]
+             ("標準入力を読み", r"読み取|読み込(?!めません。)"),
+             ("標準出力に書き", r"書き込(?!めません。)"), ("CR LF", r"復帰"),
+             ("シグナル番号", r"シグナルの番号"), ("シフト JIS", r"シフトJIS|Shift_JIS")]
     # An ASCII comma that does not part two items of a number sequence such as 1, 2, …, n.
     PROSE_COMMA = re.compile(r"[^\d…],|,(?! ?[\d…n])")
 
