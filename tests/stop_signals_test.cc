@@ -156,7 +156,6 @@ TEST(StopSignals, EachOwnerCountsFromZero) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-
 TEST(StopSignals, AFailedMaskLeavesTheSignalsToTheNext) {
   // The mask cannot be set: nothing is followed, nothing changed, and the next one, made
   // while the first still lives, follows the stops.
