@@ -15,7 +15,7 @@ import unittest
 from pathlib import Path
 
 from test_support import (CARDS, CONSOLE_COLUMNS, CONSOLE_ROWS, HANG_LIMIT, SCREEN_LIMIT,
-                          cpu_seconds, cycle, drain, eof_key, make_locale, read_more, read_until,
+                          assert_mode, cpu_seconds, cycle, drain, eof_key, make_locale, read_more, read_until,
                           scratch_folder, sjis, wait_for_state)
 
 # How long a late writer or a stalled reader keeps faro waiting.
@@ -108,9 +108,29 @@ def open_console(mode: str = "-echo") -> tuple[int, int]:
     if "noflsh" in settings:
         attrs[3] |= termios.NOFLSH
     termios.tcsetattr(follower, termios.TCSANOW, attrs)
+    assert_mode(follower, console_settings(mode))
     fcntl.ioctl(follower, termios.TIOCSWINSZ,
                 struct.pack("HHHH", CONSOLE_ROWS, CONSOLE_COLUMNS, 0, 0))
     return leader, follower
+
+
+def console_settings(mode: str) -> list[str]:
+    """Every setting, as stty names it, that a console of open_console(`mode`) is to have,
+    by what open_console() says of its modes; a word it does not know fails."""
+    words = mode.split()
+    unknown = set(words) - {"echo", "-echo", "echonl", "-icanon", "-echoctl", "-icrnl", "isig",
+                            "noflsh"}
+    if unknown:
+        raise ValueError(f"open_console() knows no mode {' '.join(sorted(unknown))}")
+    as_typed = "-icanon" in words
+    return (["-opost", "-echo" if "-echo" in words else "echo",
+             "echonl" if "echonl" in words else "-echonl",
+             "-icanon" if as_typed else "icanon",
+             "isig" if "isig" in words or not as_typed else "-isig",
+             "-echoctl" if "-echoctl" in words else "echoctl",
+             "-icrnl" if "-icrnl" in words else "icrnl",
+             "noflsh" if "noflsh" in words else "-noflsh"] +
+            (["min 1", "time 0"] if as_typed else []))
 
 
 # The locales a console is tried in: the locale, what the console receives faro's text in,

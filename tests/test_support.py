@@ -231,6 +231,51 @@ def cpu_seconds(pid: int) -> float:
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+# What each stty setting that a test gives a console means: the index of its flags in
+# termios.tcgetattr()'s list, the flag, and whether the setting has it on.
+STTY_FLAGS = {
+    "opost": (1, termios.OPOST, True), "-opost": (1, termios.OPOST, False),
+    "onlcr": (1, termios.ONLCR, True), "-onlcr": (1, termios.ONLCR, False),
+    "icrnl": (0, termios.ICRNL, True), "-icrnl": (0, termios.ICRNL, False),
+    "echo": (3, termios.ECHO, True), "-echo": (3, termios.ECHO, False),
+    "echonl": (3, termios.ECHONL, True), "-echonl": (3, termios.ECHONL, False),
+    "echoctl": (3, termios.ECHOCTL, True), "-echoctl": (3, termios.ECHOCTL, False),
+    "icanon": (3, termios.ICANON, True), "-icanon": (3, termios.ICANON, False),
+    "isig": (3, termios.ISIG, True), "-isig": (3, termios.ISIG, False),
+    "noflsh": (3, termios.NOFLSH, True), "-noflsh": (3, termios.NOFLSH, False),
+    "tostop": (3, termios.TOSTOP, True), "-tostop": (3, termios.TOSTOP, False),
+}
+
+
+def mode_differences(console: int, settings: list[str]) -> list[str]:
+    """The settings of `settings`, as stty names them ("-icanon", "min 1", "time 0"), that
+    `console`'s mode, read back, does not have: none where the mode is what they say."""
+    attrs = termios.tcgetattr(console)
+    differences = []
+    for setting in settings:
+        name, _, value = setting.partition(" ")
+        if name in ("min", "time"):
+            index = termios.VMIN if name == "min" else termios.VTIME
+            have = attrs[6][index]
+            have = have[0] if isinstance(have, bytes) else have
+            if have != int(value):
+                differences.append(f"{setting} (it is {name} {have})")
+            continue
+        index, flag, on = STTY_FLAGS[setting]
+        if bool(attrs[index] & flag) != on:
+            differences.append(setting)
+    return differences
+
+
+def assert_mode(console: int, settings: list[str]):
+    """Fails, naming what differs, unless `console`'s mode, read back, is what `settings`
+    say, as stty names them: a test whose console's mode was not set proves nothing."""
+    differences = mode_differences(console, settings)
+    if differences:
+        raise AssertionError(f"the console's mode was to be {' '.join(settings)}; "
+                             f"it is not {', '.join(differences)}")
+
+
 def typed_waiting(console: int) -> int:
     """How many bytes typed at `console` wait to be read."""
     return struct.unpack("i", fcntl.ioctl(console, termios.FIONREAD, b"\0" * 4))[0]
