@@ -25,7 +25,7 @@ import time
 import unittest
 
 from test_support import (BEFORE, CARDS, NOT_A_NUMBER, READ_ERROR, SCREEN_LIMIT, SHUFFLES, WRITE_ERROR,
-                          heading, read_until, run_tests, scratch_folder, sjis, transcript,
+                          assert_mode, heading, read_until, run_tests, scratch_folder, sjis, transcript,
                           wait_for_state, wait_until)
 
 PROGRAM = ""
@@ -91,13 +91,28 @@ class Tmux:
             lines.pop()
         return lines
 
+    def tty(self) -> int:
+        """The pane's console, opened anew, without becoming anyone's, for reading its mode."""
+        tty = self.run("display-message", "-p", "-t", "t", "#{pane_tty}").strip()
+        return os.open(tty, os.O_RDONLY | os.O_NOCTTY)
+
     def tty_echoes(self) -> bool:
         """Whether the pane's console still echoes typed keys itself, as it does until a
         program takes the keys raw."""
-        tty = self.run("display-message", "-p", "-t", "t", "#{pane_tty}").strip()
-        fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY)
+        fd = self.tty()
         try:
             return bool(termios.tcgetattr(fd)[3] & termios.ECHO)
+        finally:
+            os.close(fd)
+
+    def assert_stty(self, stty: str):
+        """Fails unless the pane's console, read back, has the mode that `stty` gives it,
+        "stty SETTINGS; " or nothing: a console left as it was hands over lines, adds the
+        carriage return to a line feed and lets a background job write."""
+        fd = self.tty()
+        try:
+            assert_mode(fd, stty.removeprefix("stty ").rstrip("; ").split() or
+                        ["icanon", "onlcr", "-tostop"])
         finally:
             os.close(fd)
 
@@ -158,6 +173,7 @@ class LinuxConsole(ConsoleCase):
         tmux.type(f"stty -icanon; {shlex.quote(PROGRAM)}", "Enter")
         started = [f"$ stty -icanon; {shlex.quote(PROGRAM)}"]
         tmux.wait_for(started + [CARDS])
+        tmux.assert_stty("stty -icanon; ")
         tmux.type("12")
         tmux.wait_for(started + [CARDS + "12"])
         tmux.type("C-z")
@@ -221,6 +237,7 @@ class LinuxConsole(ConsoleCase):
             with self.subTest(stty=stty):
                 tmux = self.start(stty + shlex.quote(PROGRAM))
                 tmux.wait_for([CARDS])
+                tmux.assert_stty(stty)
                 tmux.type("12")
                 tmux.wait_for([CARDS + "12"])
                 tmux.type("C-z")
@@ -240,6 +257,7 @@ class LinuxConsole(ConsoleCase):
                 tmux.wait_for(["$"])
                 tmux.type(stty + shlex.quote(PROGRAM), "Enter")
                 tmux.wait_until(lambda screen: screen[-1:] == [CARDS])
+                tmux.assert_stty(stty)
                 # Typed keys, read by faro or thrown away by Ctrl-Z, answer nothing.
                 if typed:
                     tmux.type(typed)
@@ -267,6 +285,7 @@ class LinuxConsole(ConsoleCase):
         tmux.type(f"stty tostop; {program} & echo pid=$!", "Enter")
         screen = tmux.wait_until(lambda screen: any(line.startswith("pid=") for line in screen))
         wait_for_state(int(next(line for line in screen if line.startswith("pid="))[4:]), "T")
+        tmux.assert_stty("stty tostop; ")
         tmux.type("Enter")
         screen = tmux.wait_until(lambda screen: screen[-1:] == ["$"] and any(
             re.match(r"^\[1\]\+ +Stopped", line) for line in screen))
