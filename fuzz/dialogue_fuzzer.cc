@@ -181,19 +181,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Standard error takes all it is given: the complaints are bounded by the input, and the
   // write error must always find room after them.
   faro::testing::MemorySink err_sink;
-  faro::testing::MemorySource source(typed_lines(input));
-  source.echoes = faro::Echo::kEverything;
+  faro::testing::MemorySource lines(typed_lines(input));
   // On a console, some inputs are stopped and resumed in the wait before one of their
   // first reads, and some are handed over as typed.
-  if (console) {
-    source.resume_at = draw >> 3 & 7U;
-    source.key_by_key = (draw >> 6 & 1U) != 0;
-  }
+  faro::testing::MemoryJob job;
+  faro::testing::BrokenSource source(lines, console ? (draw >> 3 & 7U) : std::string::npos, &job);
+  faro::testing::MemoryKeyboard keyboard;
+  keyboard.key_by_key = console && (draw >> 6 & 1U) != 0;
   faro::WiredStreams streams(source, out_sink, err_sink,
                              {.out_on_console = out_on_console,
                               .err_on_console = err_on_console,
-                              .keyboard = typed ? &source : nullptr,
-                              .job = console ? &source : nullptr});
+                              .keyboard = typed ? &keyboard : nullptr,
+                              .job = console ? &job : nullptr});
 
   const int status = faro::run_dialogue(streams.in(), streams.out(), streams.err());
   if (status != 0 && status != 1) fail("exit status is neither 0 nor 1", 0);
@@ -201,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (truncated != err_sink.bytes.ends_with(faro::testing::with_crlf(faro::kWriteError))) {
     fail("exit status 1 without the write error, or the reverse", 0);
   }
-  OutputChecker(out_sink.bytes, truncated, source.resumed > 0).check();
+  OutputChecker(out_sink.bytes, truncated, job.resumes() > 0).check();
   check_errors(err_sink.bytes, err_on_console);
   return 0;
 }

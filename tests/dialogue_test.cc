@@ -17,6 +17,7 @@
 namespace faro {
 namespace {
 
+using testing::Break;
 using testing::cycle;
 using testing::fresh_deck;
 using testing::from_cp932;
@@ -34,6 +35,7 @@ using testing::kShufflesBytes;
 using testing::kTooManyCards;
 using testing::kWriteError;
 using testing::listing;
+using testing::MemoryJob;
 using testing::MemorySink;
 using testing::MemorySource;
 
@@ -61,16 +63,17 @@ struct Options {
   bool console = false;
   std::size_t out_capacity = std::string::npos;
   std::size_t err_capacity = std::string::npos;
-  bool read_fails = false;
-  /// The read, from 0, that a stop and a resume cut short.
+  /// How the read after the last chunk of input ends.
+  Read at_end = Read::kEnd;
+  /// The read, from 0, that a break cuts short.
   std::size_t resume_at = std::string::npos;
   Source source = Source::kTypedAfter;
   /// Whether standard error goes to the console of the output, when that is a console.
   bool err_on_console = false;
   /// Whether the console hands over each key as it is typed.
   bool keys_as_typed = false;
-  /// Whether what cuts the read at `resume_at` short is Ctrl-Z that stops nothing.
-  bool flush = false;
+  /// What cuts the read at `resume_at` short.
+  Break breaks_with = Break::kResume;
   /// The write to standard output, from 0, while which the program is stopped and resumed.
   int resume_at_write = -1;
   /// Whether standard error goes into standard output's sink, as both do on one console or
@@ -78,41 +81,38 @@ struct Options {
   bool one_sink = false;
 };
 
-/// Standard output's sink, which stands for the console's job control too: the program is
-/// stopped and resumed while its write number `resume_at` (from 0) is shown.
+/// Standard output's sink, at whose console the program is stopped and resumed while its
+/// write number `resume_at` (from 0) is shown: `job` counts that resume.
 class ResumedDuringWrite : public MemorySink {
  public:
-  ResumedDuringWrite(std::size_t capacity, int resume_at)
-      : MemorySink(capacity), resume_at_(resume_at) {}
+  ResumedDuringWrite(std::size_t capacity, int resume_at, MemoryJob& job)
+      : MemorySink(capacity), resume_at_(resume_at), job_(job) {}
   bool write(const char* data, std::size_t size) override {
-    if (writes == resume_at_ && job != nullptr) ++job->resumed;
+    if (writes == resume_at_) job_.come(Break::kResume);
     return MemorySink::write(data, size);
   }
-  /// The job control that the resume is counted in.
-  MemorySource* job = nullptr;
 
  private:
   int resume_at_;
+  MemoryJob& job_;
 };
 
 Outcome run(std::vector<std::string> input, Options options = {}) {
-  ResumedDuringWrite out_sink(options.out_capacity, options.resume_at_write);
+  MemoryJob job;
+  ResumedDuringWrite out_sink(options.out_capacity, options.resume_at_write, job);
   MemorySink own_err_sink(options.err_capacity);
   MemorySink& err_sink = options.one_sink ? out_sink : own_err_sink;
-  MemorySource source(std::move(input), &out_sink);
-  out_sink.job = &source;
-  source.fail_at_end = options.read_fails;
-  source.resume_at = options.resume_at;
-  source.flush_at_resume = options.flush;
-  source.echoes = Echo::kEverything;
-  source.typed_ahead_all = options.source == Source::kTypedAhead;
-  source.key_by_key = options.keys_as_typed;
+  MemorySource typed(std::move(input), options.at_end);
+  testing::BrokenSource broken(typed, options.resume_at, &job, options.breaks_with);
+  testing::WatchedSource source(broken, out_sink);
+  testing::MemoryKeyboard keyboard(options.source == Source::kTypedAhead ? &typed : nullptr);
+  keyboard.key_by_key = options.keys_as_typed;
   const bool typed_there = options.console && options.source != Source::kElsewhere;
   WiredStreams streams(source, out_sink, err_sink,
                        {.out_on_console = options.console,
                         .err_on_console = options.console && options.err_on_console,
-                        .keyboard = typed_there ? &source : nullptr,
-                        .job = options.console ? &source : nullptr});
+                        .keyboard = typed_there ? &keyboard : nullptr,
+                        .job = options.console ? &job : nullptr});
   int status = -1;
   testing::within_deadline(
       "run_dialogue", [&] { status = run_dialogue(streams.in(), streams.out(), streams.err()); });
@@ -123,7 +123,7 @@ Outcome run(std::vector<std::string> input, Options options = {}) {
           from_cp932(own_err_sink.bytes),
           shown_at_reads,
           out_sink.bytes,
-          source.resumed};
+          job.resumes()};
 }
 
 const std::string kEight = "   1   2   3   4   5   6   7   8\r\n";
@@ -461,15 +461,16 @@ TEST(Dialogue, StopWhileTheRestOfARefusedLineIsDiscarded) {
   // comes. That line is gone from the console with it, and so is the refused answer: it is
   // not complained about, and the line typed at the question asked again on the fresh line
   // answers that question, which is not asked a third time.
-  for (const bool flush : {false, true}) {
-    SCOPED_TRACE(flush);
+  for (const Break what : {Break::kResume, Break::kFlush}) {
+    SCOPED_TRACE(static_cast<int>(what));
     const Outcome r = run({"ab", "8 1\n"}, {.console = true,
                                             .resume_at = 1,
                                             .err_on_console = true,
                                             .keys_as_typed = true,
-                                            .flush = flush});
+                                            .breaks_with = what});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kCards + (flush ? "\r\n" : "") + cycle(8, 1) + kCards + "\r\n");
+    EXPECT_EQ(r.out,
+              kCards + (what == Break::kFlush ? "\r\n" : "") + cycle(8, 1) + kCards + "\r\n");
     EXPECT_EQ(r.err, "");
   }
 }
@@ -528,7 +529,7 @@ TEST(Dialogue, UnreadableInputIsReported) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    const Outcome r = run({c.input}, {.read_fails = true});
+    const Outcome r = run({c.input}, {.at_end = Read::kError});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, kReadError);

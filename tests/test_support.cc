@@ -36,12 +36,7 @@ bool MemorySink::write(const char* data, std::size_t size) {
 }
 
 Chunk MemorySource::read(char* buffer, std::size_t capacity) {
-  if (console_ != nullptr) shown.push_back(console_->bytes);
-  if (reads_++ == resume_at) {
-    ++(flush_at_resume ? flushed : resumed);
-    return {Read::kBreak};
-  }
-  if (chunk_ == chunks_.size()) return {fail_at_end ? Read::kError : Read::kEnd};
+  if (chunk_ == chunks_.size()) return {at_end_};
   const std::string& chunk = chunks_[chunk_];
   const std::size_t count = std::min(capacity, chunk.size() - offset_);
   chunk.copy(buffer, count, offset_);
@@ -53,11 +48,16 @@ Chunk MemorySource::read(char* buffer, std::size_t capacity) {
   return {count > 0 ? Read::kBytes : Read::kEnd, count};
 }
 
-std::size_t MemorySource::typed_ahead() const {
-  if (!typed_ahead_all) return 0;
+std::size_t MemorySource::unread() const {
   std::size_t waiting = 0;
   for (std::size_t i = chunk_; i < chunks_.size(); ++i) waiting += chunks_[i].size();
   return waiting - offset_;
+}
+
+Chunk BrokenSource::read(char* buffer, std::size_t capacity) {
+  if (reads_++ != at_) return source_.read(buffer, capacity);
+  if (job_ != nullptr) job_->come(what_);
+  return {Read::kBreak};
 }
 
 void within_deadline(const char* what, const std::function<void()>& work,

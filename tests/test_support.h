@@ -1,5 +1,5 @@
-// In-memory streams, descriptors closed at a test's end, and Shift_JIS decoding for the
-// unit tests and the fuzz target.
+// In-memory streams, doubles of a console's keyboard and job control, descriptors closed at
+// a test's end, and Shift_JIS decoding for the unit tests and the fuzz target.
 #ifndef FARO_TEST_SUPPORT_H_
 #define FARO_TEST_SUPPORT_H_
 
@@ -47,57 +47,107 @@ class MemorySink : public ByteSink {
 };
 
 /// Serves its chunks one read at a time, as a console hands over one typed line per read;
-/// a chunk longer than the reader's buffer is served over several reads. Before each read
-/// it records what the sink held, to show what the console showed while input was awaited.
-/// It stands for the console's keyboard and its job control as well.
-class MemorySource : public ByteSource, public Keyboard, public JobControl {
+/// a chunk longer than the reader's buffer is served over several reads. The read after
+/// the last chunk ends as `at_end` says: at the end of the input, or with a read error.
+class MemorySource : public ByteSource {
  public:
-  explicit MemorySource(std::vector<std::string> chunks, const MemorySink* console = nullptr)
-      : chunks_(std::move(chunks)), console_(console) {}
+  explicit MemorySource(std::vector<std::string> chunks, Read at_end = Read::kEnd)
+      : chunks_(std::move(chunks)), at_end_(at_end) {}
   Chunk read(char* buffer, std::size_t capacity) override;
-  /// The bytes not read yet when `typed_ahead_all` is set, else 0.
-  std::size_t typed_ahead() const override;
-  Echo echo() const override { return echoes; }
-  bool keys_as_typed() const override { return key_by_key; }
-  bool line_feed_returns() const override { return feeds_return; }
-  unsigned resumes() const override { return resumed; }
-  unsigned flushes() const override { return flushed; }
-  bool in_foreground() const override { return foreground; }
-
-  /// Makes the read after the last chunk fail instead of reporting the end.
-  bool fail_at_end = false;
-  /// The read, counted from 0, during whose wait the program is stopped and resumed: that
-  /// read ends at the break, and the next one serves the chunk.
-  std::size_t resume_at = std::string::npos;
-  /// How many times the program has been resumed after a stop; a test may count one up
-  /// while output is written.
-  unsigned resumed = 0;
-  /// How many times Ctrl-Z has thrown away the line being typed without stopping the
-  /// program; a test may count one up.
-  unsigned flushed = 0;
-  /// Whether the program runs in the console's foreground.
-  bool foreground = true;
-  /// Whether what comes at `resume_at` is Ctrl-Z that stops nothing, not a stop and a
-  /// resume.
-  bool flush_at_resume = false;
-  /// Whether the console's echo of a line feed brings the cursor to the line's start.
-  bool feeds_return = true;
-  /// What the console that this input is typed at shows of it.
-  Echo echoes = Echo::kNothing;
-  /// Whether the console hands over each key as it is typed.
-  bool key_by_key = false;
-  /// Whether every chunk was typed ahead, before any output, rather than each one after
-  /// the output before its read.
-  bool typed_ahead_all = false;
-  /// What the sink held at each read, when a sink was given.
-  std::vector<std::string> shown;
+  /// How many bytes have not been served yet.
+  std::size_t unread() const;
 
  private:
   std::vector<std::string> chunks_;
+  const Read at_end_;
   std::size_t chunk_ = 0;
   std::size_t offset_ = 0;
+};
+
+/// What throws away the line being typed at a console.
+enum class Break {
+  kResume,  ///< a stop and a resume of the program
+  kFlush,   ///< Ctrl-Z that stops nothing
+};
+
+/// A console's job control whose breaks a test makes come.
+class MemoryJob : public JobControl {
+ public:
+  unsigned resumes() const override { return resumed_; }
+  unsigned flushes() const override { return flushed_; }
+  bool in_foreground() const override { return foreground; }
+  /// Counts one break of the kind `what`.
+  void come(Break what) { ++(what == Break::kFlush ? flushed_ : resumed_); }
+
+  /// Whether the program runs in the console's foreground.
+  bool foreground = true;
+
+ private:
+  unsigned resumed_ = 0;
+  unsigned flushed_ = 0;
+};
+
+/// A console's keyboard whose echo and waiting input a test sets.
+class MemoryKeyboard : public Keyboard {
+ public:
+  /// `ahead`, when given, is the input typed at this keyboard, every byte of which was
+  /// typed ahead, before any output: what it has not served yet waits to be read.
+  explicit MemoryKeyboard(const MemorySource* ahead = nullptr) : ahead_(ahead) {}
+  std::size_t typed_ahead() const override {
+    return ahead_ != nullptr ? ahead_->unread() : waiting;
+  }
+  Echo echo() const override { return echoes; }
+  bool keys_as_typed() const override { return key_by_key; }
+  bool line_feed_returns() const override { return feeds_return; }
+
+  /// How many typed bytes wait to be read, when no input typed ahead was given.
+  std::size_t waiting = 0;
+  /// What the console shows of what is typed.
+  Echo echoes = Echo::kEverything;
+  /// Whether the console hands over each key as it is typed.
+  bool key_by_key = false;
+  /// Whether the console's echo of a line feed brings the cursor to the line's start.
+  bool feeds_return = true;
+
+ private:
+  const MemorySource* ahead_;
+};
+
+/// Reads from `source`, except that the read numbered `at` (from 0) is cut short by a
+/// break of the kind `what` during its wait: it ends at the break, which `job` counts when
+/// given, and the next read goes on with the source.
+class BrokenSource : public ByteSource {
+ public:
+  BrokenSource(ByteSource& source, std::size_t at, MemoryJob* job = nullptr,
+               Break what = Break::kResume)
+      : source_(source), at_(at), job_(job), what_(what) {}
+  Chunk read(char* buffer, std::size_t capacity) override;
+
+ private:
+  ByteSource& source_;
+  const std::size_t at_;
+  MemoryJob* const job_;
+  const Break what_;
   std::size_t reads_ = 0;
-  const MemorySink* console_;
+};
+
+/// Reads from `source`, recording first at each read what `console` held: what the console
+/// showed while input was awaited.
+class WatchedSource : public ByteSource {
+ public:
+  WatchedSource(ByteSource& source, const MemorySink& console)
+      : source_(source), console_(console) {}
+  Chunk read(char* buffer, std::size_t capacity) override {
+    shown.push_back(console_.bytes);
+    return source_.read(buffer, capacity);
+  }
+
+  /// What the console held at each read.
+  std::vector<std::string> shown;
+
+ private:
+  ByteSource& source_;
+  const MemorySink& console_;
 };
 
 /// Runs `work` and waits for it at most `limit`; if it has not finished by then, reports

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console_line.h"
 #include "messages.h"
@@ -148,6 +150,46 @@ TEST(TextOutput, FailedWriteIsReportedAndNotRetried) {
 
 using testing::read_all;
 
+/// How the input of a TiedInput is arranged: by default from a pipe, with output to a file.
+struct Arrangement {
+  /// How the read after the last chunk ends.
+  Read at_end = Read::kEnd;
+  /// How many bytes the output's sink takes before its writes fail.
+  std::size_t capacity = std::string::npos;
+  /// When the output goes out.
+  Buffering buffering = Buffering::kBlocks;
+  /// The read, from 0, that a stop and a resume cut short.
+  std::size_t break_at = std::string::npos;
+  /// Whether the input is typed at a console that echoes nothing of it, and at which the
+  /// program is stopped and resumed, rather than coming from a pipe.
+  bool typed = false;
+};
+
+/// Text input served in the given reads and tied to the output into `sink`, with what
+/// the sink held at each read.
+struct TiedInput {
+  explicit TiedInput(std::vector<std::string> chunks, Arrangement arrangement = {})
+      : sink(arrangement.capacity),
+        out(sink, arrangement.buffering),
+        bytes(std::move(chunks), arrangement.at_end),
+        broken(bytes, arrangement.break_at, &job),
+        source(broken, sink),
+        line(arrangement.typed ? &keyboard : nullptr, arrangement.typed ? &job : nullptr),
+        in(source, out, line) {
+    keyboard.echoes = Echo::kNothing;
+  }
+
+  MemorySink sink;
+  TextOutput out;
+  MemorySource bytes;
+  testing::MemoryJob job;
+  testing::BrokenSource broken;
+  testing::WatchedSource source;
+  testing::MemoryKeyboard keyboard;
+  ConsoleLine line;
+  TextInput in;
+};
+
 TEST(TextInput, DropsCarriageReturnsAndStopsAtCtrlZ) {
   const struct {
     std::string input;
@@ -163,105 +205,75 @@ TEST(TextInput, DropsCarriageReturnsAndStopsAtCtrlZ) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.input));
-    MemorySink sink;
-    TextOutput out(sink, Buffering::kBlocks);
-    MemorySource source({c.input});
-    ConsoleLine no_console(nullptr, nullptr);
-    TextInput in(source, out, no_console);
-    EXPECT_EQ(read_all(in), c.text);
-    EXPECT_FALSE(in.failed());
+    TiedInput tied({c.input});
+    EXPECT_EQ(read_all(tied.in), c.text);
+    EXPECT_FALSE(tied.in.failed());
   }
 }
 
 TEST(TextInput, EndIsFinalAndReadsNoMore) {
-  MemorySink sink;
-  TextOutput out(sink, Buffering::kBlocks);
-  MemorySource source({"1\x1a", "2\n"}, &sink);
-  ConsoleLine no_console(nullptr, nullptr);
-  TextInput in(source, out, no_console);
-  EXPECT_EQ(read_all(in), "1");
-  EXPECT_EQ(in.peek(), TextInput::kEnd);
-  in.next();
-  EXPECT_EQ(in.peek(), TextInput::kEnd);
-  EXPECT_EQ(source.shown.size(), 1U);
+  TiedInput tied({"1\x1a", "2\n"});
+  EXPECT_EQ(read_all(tied.in), "1");
+  EXPECT_EQ(tied.in.peek(), TextInput::kEnd);
+  tied.in.next();
+  EXPECT_EQ(tied.in.peek(), TextInput::kEnd);
+  EXPECT_EQ(tied.source.shown.size(), 1U);
 }
 
 TEST(TextInput, ReadErrorEndsTheInputAsAFailure) {
-  MemorySink sink;
-  TextOutput out(sink, Buffering::kBlocks);
-  MemorySource source({"5\n"});
-  source.fail_at_end = true;
-  ConsoleLine no_console(nullptr, nullptr);
-  TextInput in(source, out, no_console);
-  EXPECT_EQ(read_all(in), "5\n");
-  EXPECT_TRUE(in.failed());
+  TiedInput tied({"5\n"}, {.at_end = Read::kError});
+  EXPECT_EQ(read_all(tied.in), "5\n");
+  EXPECT_TRUE(tied.in.failed());
 }
 
 TEST(TextInput, UnwritableOutputEndsTheInputWithoutWaiting) {
   // Buffered, the failure shows at the flush before the read; on a console, at the write.
   for (const Buffering buffering : {Buffering::kBlocks, Buffering::kNone}) {
     SCOPED_TRACE(static_cast<int>(buffering));
-    MemorySink sink(/*capacity=*/0);
-    TextOutput out(sink, buffering);
-    MemorySource source({"8 1\n"}, &sink);
-    ConsoleLine no_console(nullptr, nullptr);
-    TextInput in(source, out, no_console);
-    out.write("prompt?");
-    EXPECT_EQ(in.peek(), TextInput::kEnd);
-    EXPECT_TRUE(source.shown.empty());
-    EXPECT_TRUE(out.failed());
-    EXPECT_FALSE(in.failed());
+    TiedInput tied({"8 1\n"}, {.capacity = 0, .buffering = buffering});
+    tied.out.write("prompt?");
+    EXPECT_EQ(tied.in.peek(), TextInput::kEnd);
+    EXPECT_TRUE(tied.source.shown.empty());
+    EXPECT_TRUE(tied.out.failed());
+    EXPECT_FALSE(tied.in.failed());
   }
 }
 
 TEST(TextInput, ResumeWithNoConsoleOnlyFlushes) {
   // Input that no console shows has nothing to ask again: the output goes out as it is,
   // and the read after the break serves the input.
-  MemorySink sink;
-  TextOutput out(sink, Buffering::kBlocks);
-  MemorySource source({"8 1\n"}, &sink);
-  source.resume_at = 0;
-  ConsoleLine no_console(nullptr, nullptr);
-  TextInput in(source, out, no_console);
-  out.write("first?");
-  EXPECT_EQ(in.peek(), '8');
-  EXPECT_EQ(sink.bytes, "first?");
-  EXPECT_EQ(in.breaks(), 0U);
+  TiedInput tied({"8 1\n"}, {.break_at = 0});
+  tied.out.write("first?");
+  EXPECT_EQ(tied.in.peek(), '8');
+  EXPECT_EQ(tied.sink.bytes, "first?");
+  EXPECT_EQ(tied.job.resumes(), 1U);
+  EXPECT_EQ(tied.in.breaks(), 0U);
 }
 
 TEST(TextInput, ResumeAsksAgainOnlyWhereTheQuestionIsShown) {
   // Standard output a file, the console showing what is typed and standard error's
   // "note": after a resume, nothing of the console's line goes into the file.
-  MemorySink file;
-  TextOutput out(file, Buffering::kBlocks);
-  MemorySource source({"8 1\n"}, &file);
-  source.resume_at = 0;
-  ConsoleLine line(&source, &source);
-  TextInput in(source, out, line);
-  line.begin_output();
-  line.show_output("note");
-  out.write("prompt?");
-  EXPECT_EQ(in.peek(), '8');
-  EXPECT_EQ(file.bytes, "prompt?");
-  EXPECT_EQ(in.breaks(), 1U);
+  TiedInput file({"8 1\n"}, {.break_at = 0, .typed = true});
+  file.line.begin_output();
+  file.line.show_output("note");
+  file.out.write("prompt?");
+  EXPECT_EQ(file.in.peek(), '8');
+  EXPECT_EQ(file.sink.bytes, "prompt?");
+  EXPECT_EQ(file.in.breaks(), 1U);
 }
 
 TEST(TextInput, OutputIsFlushedBeforeWaitingOnly) {
-  MemorySink sink;
-  TextOutput out(sink, Buffering::kBlocks);
-  MemorySource source({"8 1\n"}, &sink);
-  ConsoleLine no_console(nullptr, nullptr);
-  TextInput in(source, out, no_console);
-  out.write("first?");
-  in.next();
-  ASSERT_EQ(source.shown.size(), 1U);
-  EXPECT_EQ(source.shown[0], "first?");
+  TiedInput tied({"8 1\n"});
+  tied.out.write("first?");
+  tied.in.next();
+  ASSERT_EQ(tied.source.shown.size(), 1U);
+  EXPECT_EQ(tied.source.shown[0], "first?");
 
   // The rest of the line is already here, so nothing waits and nothing is flushed.
-  out.write("second?");
-  in.next();
-  EXPECT_EQ(sink.bytes, "first?");
-  EXPECT_EQ(source.shown.size(), 1U);
+  tied.out.write("second?");
+  tied.in.next();
+  EXPECT_EQ(tied.sink.bytes, "first?");
+  EXPECT_EQ(tied.source.shown.size(), 1U);
 }
 
 }  // namespace

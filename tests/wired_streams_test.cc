@@ -44,10 +44,11 @@ TEST(WiredStreams, EachArrangementFollowsItsConsole) {
     MemorySink out_sink;
     MemorySink err_sink;
     MemorySource keys({"8\n", "9\n"});
-    keys.echoes = Echo::kEverything;
+    testing::MemoryKeyboard keyboard;
+    testing::MemoryJob job;
     Console console = c.console;
-    console.keyboard = c.typed ? &keys : nullptr;
-    console.job = &keys;
+    console.keyboard = c.typed ? &keyboard : nullptr;
+    console.job = &job;
     WiredStreams streams(keys, out_sink, err_sink, console);
 
     streams.out().write("prompt");
