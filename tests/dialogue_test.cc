@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "console_line.h"
 #include "deck.h"
 #include "faro_texts.h"
 #include "messages.h"
@@ -79,6 +78,11 @@ struct Options {
   /// Whether standard error goes into standard output's sink, as both do on one console or
   /// under 2>&1: `out` then holds both.
   bool one_sink = false;
+  /// How many bytes of filler ('x') go to standard output ahead of the dialogue's own
+  /// output: before the dialogue starts, or as the read numbered `filler_at_read` (from 0)
+  /// begins, after the flush before that read.
+  std::size_t filler = 0;
+  std::size_t filler_at_read = std::string::npos;
 };
 
 /// Standard output's sink, at whose console the program is stopped and resumed while its
@@ -97,6 +101,26 @@ class ResumedDuringWrite : public MemorySink {
   MemoryJob& job_;
 };
 
+/// Reads from `source`; as the read numbered `at` (from 0) begins, first writes `filler`
+/// to `out`, once that is set.
+class FilledAtRead : public ByteSource {
+ public:
+  FilledAtRead(ByteSource& source, std::size_t at, std::string filler)
+      : source_(source), at_(at), filler_(std::move(filler)) {}
+  Chunk read(char* buffer, std::size_t capacity) override {
+    if (reads_++ == at_ && out != nullptr) out->write(filler_);
+    return source_.read(buffer, capacity);
+  }
+  /// The stream that the filler is written to.
+  TextOutput* out = nullptr;
+
+ private:
+  ByteSource& source_;
+  const std::size_t at_;
+  const std::string filler_;
+  std::size_t reads_ = 0;
+};
+
 Outcome run(std::vector<std::string> input, Options options = {}) {
   MemoryJob job;
   ResumedDuringWrite out_sink(options.out_capacity, options.resume_at_write, job);
@@ -104,7 +128,9 @@ Outcome run(std::vector<std::string> input, Options options = {}) {
   MemorySink& err_sink = options.one_sink ? out_sink : own_err_sink;
   MemorySource typed(std::move(input), options.at_end);
   testing::BrokenSource broken(typed, options.resume_at, &job, options.breaks_with);
-  testing::WatchedSource source(broken, out_sink);
+  const std::string filler(options.filler, 'x');
+  FilledAtRead filled(broken, options.filler_at_read, filler);
+  testing::WatchedSource source(filled, out_sink);
   testing::MemoryKeyboard keyboard(options.source == Source::kTypedAhead ? &typed : nullptr);
   keyboard.key_by_key = options.keys_as_typed;
   const bool typed_there = options.console && options.source != Source::kElsewhere;
@@ -113,6 +139,8 @@ Outcome run(std::vector<std::string> input, Options options = {}) {
                         .err_on_console = options.console && options.err_on_console,
                         .keyboard = typed_there ? &keyboard : nullptr,
                         .job = options.console ? &job : nullptr});
+  filled.out = &streams.out();
+  if (options.filler_at_read == std::string::npos) streams.out().write(filler);
   int status = -1;
   testing::within_deadline(
       "run_dialogue", [&] { status = run_dialogue(streams.in(), streams.out(), streams.err()); });
@@ -213,42 +241,32 @@ std::vector<std::string> cycle_pieces(int n, int shuffles) {
   return pieces;
 }
 
-/// Runs the dialogue on `input` into a redirected stream that already holds `filler`
-/// bytes; returns all it wrote, the filler included. The input is tied to another stream,
-/// so that no flush before a read moves the pieces off the places the filler sets.
-std::string run_after(std::size_t filler, const std::string& input) {
-  MemorySink out_sink;
-  MemorySink err_sink;
-  MemorySink untied_sink;
-  TextOutput out(out_sink, Buffering::kBlocks);
-  TextOutput err(err_sink, Buffering::kNone);
-  TextOutput untied(untied_sink, Buffering::kBlocks);
-  MemorySource source({input});
-  ConsoleLine no_console(nullptr, nullptr);
-  TextInput in(source, untied, no_console);
-  out.write(std::string(filler, 'x'));
-  testing::within_deadline("run_dialogue", [&] { EXPECT_EQ(run_dialogue(in, out, err), 0); });
-  return out_sink.bytes;
-}
-
 TEST(Dialogue, EveryPieceIsWholeWhenItEndsNearABlockEnd) {
   // Output that already fills the block up to a chosen point puts the end of each piece
   // (a prompt, a heading, a listing line) at each of the last bytes of a block in turn.
+  // The first prompt follows filler written before the dialogue starts; every later piece
+  // follows filler written as the answers are read, after the flush before that read.
   constexpr std::size_t kBlock = ByteSink::kPipeBlock;
   constexpr std::size_t kLastBytes = 16;
   for (const int n : {-3, -1, 0, 1, 7, 8, 999, 1000}) {
     const std::vector<std::string> pieces = cycle_pieces(n, 2);
     std::string expected;
     for (const std::string& piece : pieces) {
+      const bool first = expected.empty();
       expected += piece;
+      // Where the piece ends, counted from the filler.
+      const std::size_t end = first ? expected.size() : expected.size() - pieces[0].size();
       for (std::size_t before_end = 0; before_end < kLastBytes; ++before_end) {
         SCOPED_TRACE("cards " + std::to_string(n) + ", piece ending at " +
                      std::to_string(expected.size()) + ", " + std::to_string(before_end) +
                      " bytes before a block end");
-        const std::size_t filler = (2 * kBlock - before_end - expected.size() % kBlock) % kBlock;
-        std::string whole(filler, 'x');
-        for (const std::string& p : pieces) whole += p;
-        ASSERT_EQ(run_after(filler, std::to_string(n) + " 2\n"), whole);
+        const std::size_t filler = (2 * kBlock - before_end - end % kBlock) % kBlock;
+        std::string whole = first ? std::string(filler, 'x') : pieces[0] + std::string(filler, 'x');
+        for (std::size_t i = first ? 0 : 1; i < pieces.size(); ++i) whole += pieces[i];
+        const Outcome r = run({std::to_string(n) + " 2\n"},
+                              {.filler = filler, .filler_at_read = first ? std::string::npos : 0});
+        ASSERT_EQ(r.status, 0);
+        ASSERT_EQ(r.out_bytes, whole);
       }
     }
   }
