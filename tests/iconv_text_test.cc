@@ -69,38 +69,37 @@ TEST(ConvertSome, RoomForPartOfACharacterIsNoRefusal) {
   iconv_close(cd);
 }
 
-TEST(ConvertSome, RefusedSingleByteGoesOutAlone) {
-  // 80, which code page 932 leaves unassigned and iconv refuses, is no lead byte: it goes
-  // out as it stands, alone, and the digit after it is converted.
+TEST(ConvertSome, ByteThatCannotBeConvertedGoesOutAsItStands) {
+  // Nothing is lost and the text is used up: what iconv cannot convert goes out as it
+  // stands, and what comes after it is converted.
+  const struct {
+    std::string text;
+    std::string out;
+  } cases[] = {
+      // 80, which code page 932 leaves unassigned and iconv refuses, is no lead byte: it
+      // goes out alone, and the digit after it is converted.
+      {"1\x80"
+       "2",
+       "1\x80"
+       "2"},
+      // A lead byte whose trail byte never came cannot be converted.
+      {"\x83\x4a"
+       "1\x83",
+       converted("UTF-8",
+                 "\x83\x4a"
+                 "1") +
+           "\x83"},
+  };
   const iconv_t cd = iconv_open("UTF-8", "CP932");
   ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
-  const std::string text =
-      "1\x80"
-      "2";
-  std::string_view rest = text;
-  char out[16];
-  const std::size_t written = convert_some(cd, rest, out, sizeof out);
-  EXPECT_EQ(std::string(out, written), text);
-  EXPECT_EQ(rest, "");
-  iconv_close(cd);
-}
-
-TEST(ConvertSome, LoneLeadByteAtTheEndGoesOutAsItStands) {
-  // A lead byte whose trail byte never came cannot be converted: it goes out as it is, so
-  // that nothing is lost and the text is used up.
-  const iconv_t cd = iconv_open("UTF-8", "CP932");
-  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
-  const std::string text =
-      "\x83\x4a"
-      "1\x83";
-  std::string_view rest = text;
-  char out[16];
-  const std::size_t written = convert_some(cd, rest, out, sizeof out);
-  EXPECT_EQ(std::string(out, written), converted("UTF-8",
-                                                 "\x83\x4a"
-                                                 "1") +
-                                           "\x83");
-  EXPECT_EQ(rest, "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    std::string_view rest = c.text;
+    char out[16];
+    const std::size_t written = convert_some(cd, rest, out, sizeof out);
+    EXPECT_EQ(std::string(out, written), c.out);
+    EXPECT_EQ(rest, "");
+  }
   iconv_close(cd);
 }
 
