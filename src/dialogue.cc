@@ -7,10 +7,9 @@
 #include <string_view>
 
 #include "count_reader.h"
-#include "decimal_counter.h"
 #include "deck.h"
 #include "messages.h"
-#include "shuffle_lines.h"
+#include "shuffle_run.h"
 
 namespace faro {
 
@@ -25,8 +24,8 @@ enum class Prompt {
 /// One run of the dialogue over its streams and the deck that every cycle reuses.
 class Dialogue {
  public:
-  Dialogue(TextInput& in, TextOutput& out, TextOutput& err, Deck& deck)
-      : in_(in), out_(out), err_(err), deck_(deck) {}
+  Dialogue(TextInput& in, TextOutput& out, TextOutput& err, ShuffleRun& shuffles)
+      : in_(in), out_(out), err_(err), shuffles_(shuffles) {}
 
   /// Runs cycle after cycle until the input ends or a stream fails; returns the exit status.
   int run();
@@ -59,7 +58,7 @@ class Dialogue {
   TextInput& in_;
   TextOutput& out_;
   TextOutput& err_;
-  Deck& deck_;
+  ShuffleRun& shuffles_;
 };
 
 int Dialogue::run() {
@@ -103,16 +102,9 @@ std::optional<std::int32_t> Dialogue::ask_card_count() {
 
 bool Dialogue::list_shuffles(std::int32_t card_count, std::int32_t shuffle_count) {
   out_.write(kBeforeShuffleHeading);
-  out_.end_line(reset_deck(deck_, card_count, out_.begin_line(listing_size(card_count))));
-
-  // `done` stays below the shuffle count, so even the largest count ends after exactly
-  // that many shuffles without overflowing.
-  DecimalCounter shuffle_number(1);
-  for (std::int32_t done = 0; done < shuffle_count; ++done) {
-    write_shuffle(out_, shuffle_number, deck_);
-    if (out_.failed()) return false;
-  }
-  return true;
+  char* const line = out_.begin_line(listing_size(card_count));
+  out_.end_line(reset_deck(shuffles_.deck(), card_count, line));
+  return shuffles_.write(out_, 1, shuffle_count);
 }
 
 Prompt Dialogue::refuse(std::string_view message) {
@@ -160,9 +152,10 @@ int Dialogue::finish() {
 }  // namespace
 
 int run_dialogue(TextInput& in, TextOutput& out, TextOutput& err) {
-  // The deck is allocated once, off the stack, and reused by every cycle.
-  const auto deck = std::make_unique<Deck>();
-  return Dialogue(in, out, err, *deck).run();
+  // The deck and its run's storage are allocated once, off the stack, and reused by every
+  // cycle.
+  const auto shuffles = std::make_unique<ShuffleRun>();
+  return Dialogue(in, out, err, *shuffles).run();
 }
 
 }  // namespace faro
