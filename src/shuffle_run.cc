@@ -136,7 +136,9 @@ bool ShuffleRun::write_hundred(TextOutput& out, const char* leading, std::int64_
   auto tail = static_cast<std::size_t>(first % 100);
   auto left = static_cast<std::size_t>(last - first + 1);
   while (left > 0) {
-    const std::size_t count = std::min(left, block_shuffles_);
+    // As many as the stream's buffer still takes, so that it goes out nearly full.
+    const std::size_t fit = out.room() / line_size_;
+    const std::size_t count = std::min({left, block_shuffles_, fit > 0 ? fit : block_shuffles_});
     const std::size_t size = count * line_size_;
     char* const block = out.begin_line(size - TextOutput::kLineEnd.size());
     std::memcpy(block, template_.get() + phase * line_size_, size);

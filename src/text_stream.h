@@ -55,6 +55,9 @@ class TextOutput {
     if (block_size_ - used_ < size + kLineEnd.size()) flush();
     return buffer_.get() + used_;
   }
+  /// The bytes that begin_line() can give, its line end's among them, before it hands the
+  /// collected output to the sink.
+  std::size_t room() const { return block_size_ - used_; }
   /// Ends a line inside the room that begin_line() gave at `end`, with CR LF, and returns
   /// where the next line in that room starts.
   static char* next_line(char* end) { return end + kLineEnd.copy(end, kLineEnd.size()); }

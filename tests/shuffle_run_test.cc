@@ -114,6 +114,46 @@ TEST(ShuffleRun, EveryCycleFindsItsOwnPeriod) {
   }
 }
 
+/// Keeps the size of every write.
+class SizedSink : public MemorySink {
+ public:
+  bool write(const char* data, std::size_t size) override {
+    sizes.push_back(size);
+    return MemorySink::write(data, size);
+  }
+  std::vector<std::size_t> sizes;
+};
+
+TEST(ShuffleRun, EachWriteIsAWholeBlockButForLessThanALine) {
+  // Into a pipe's block and a file's, each write but the last falls short of a whole
+  // block by less than one shuffle's two lines.
+  const struct {
+    int cards;
+    std::int32_t shuffles;
+  } runs[] = {{0, 100000}, {8, 100000}, {52, 20000}, {1000, 3000}, {998, 2000}};
+  for (const auto& r : runs) {
+    for (const std::size_t block : {ByteSink::kPipeBlock, std::size_t{256} * 1024}) {
+      SCOPED_TRACE(std::to_string(r.cards) + " cards into blocks of " + std::to_string(block));
+      SizedSink sink;
+      sink.block = block;
+      TextOutput out(sink, Buffering::kBlocks);
+      const auto run = std::make_unique<ShuffleRun>();
+      std::string start(listing_size(r.cards), ' ');
+      reset_deck(run->deck(), r.cards, start.data());
+      ASSERT_TRUE(run->write(out, 1, r.shuffles));
+      ASSERT_TRUE(out.flush());
+      std::vector<int> after;
+      ASSERT_TRUE(sink.bytes == printed(r.cards, 1, r.shuffles, after));
+      ASSERT_GT(sink.sizes.size(), 2U);
+      const std::size_t lines = listing_size(r.cards) + std::to_string(r.shuffles).size() + 8;
+      for (std::size_t i = 0; i + 1 < sink.sizes.size(); ++i) {
+        ASSERT_LE(sink.sizes[i], block) << "write " << i;
+        ASSERT_GT(sink.sizes[i], block - lines) << "write " << i;
+      }
+    }
+  }
+}
+
 TEST(ShuffleRun, StopsAtTheFirstFailedWrite) {
   // Each path: one at a time before the first block, in blocks of each size, and a deck
   // shuffled one at a time all along; the output fails at once or after some blocks.
