@@ -36,13 +36,9 @@ class DecimalCounter {
   }
 
   /// Writes the text at `at`, which has room for kMaxDigits characters, and returns its
-  /// end. It copies a fixed number of bytes, so the copy needs no call and no loop: copying
-  /// only the digits, bench/run.py's case "0 cards, 30000000 shuffles, to /dev/null" took
-  /// 307 ms instead of 239 to 241 ms, and "52 cards, 1000000 shuffles, to /dev/null" 0.85
-  /// times cat's time instead of 0.73 to 0.75, on an AMD EPYC of family 25, model 17
-  /// (Zen 4), under KVM.
+  /// end.
   char* write(char* at) const {
-    std::memcpy(at, digits_.data(), kMaxDigits);
+    std::memcpy(at, digits_.data(), size_);
     return at + size_;
   }
 

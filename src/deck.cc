@@ -22,9 +22,10 @@ char* write_listing(const Deck& deck, char* line) {
 /// Interleaves `pairs` pairs of cards, one from `top` and then one from `bottom`, into
 /// `next` and, as listing fields, at `line`. None of the four overlaps another: saying so
 /// lets the compiler move several pairs at a time without checking first. Without
-/// __restrict__, which GCC and Clang take in standard mode too, bench/run.py's case "52
-/// cards, 1000000 shuffles, to /dev/null" took 0.96 times cat's time instead of 0.73 to
-/// 0.75, on an AMD EPYC of family 25, model 17 (Zen 4), under KVM.
+/// __restrict__, which GCC and Clang take in standard mode too, bench/run.py's deck "998 ×
+/// 100000", shuffled one shuffle at a time, took 0.83 to 0.86 times cat's time to
+/// /dev/null instead of 0.73 to 0.76, on an AMD EPYC of family 25, model 1 (Zen 3), under
+/// KVM.
 void interleave(const Card* __restrict__ top, const Card* __restrict__ bottom, std::size_t pairs,
                 Card* __restrict__ next, char* __restrict__ line) {
   for (std::size_t i = 0; i < pairs; ++i) {

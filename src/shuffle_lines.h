@@ -16,18 +16,15 @@ namespace faro {
 /// to the next shuffle's.
 inline void write_shuffle(TextOutput& out, DecimalCounter& number, Deck& deck) {
   // The heading and the listing share one room of the buffer, the heading's being that of
-  // the longest number. The number steps up as soon as its heading is written, so that
-  // the next heading's copy of it reads digits written long before: stepped up after the
-  // listing, bench/run.py's case "0 cards, 30000000 shuffles, to /dev/null" took 266 ms
-  // instead of 239 to 241 ms, on an AMD EPYC of family 25, model 17 (Zen 4), under KVM.
+  // the longest number.
   constexpr std::size_t kHeadingRoom = DecimalCounter::kMaxDigits + kShuffleHeadingWord.size();
   char* const heading =
       out.begin_line(kHeadingRoom + TextOutput::kLineEnd.size() + listing_size(deck.card_count));
   char* const heading_end = number.write(heading);
   char* const listing = TextOutput::next_line(
       heading_end + kShuffleHeadingWord.copy(heading_end, kShuffleHeadingWord.size()));
-  number.increment();
   out.end_line(out_shuffle(deck, listing));
+  number.increment();
 }
 
 }  // namespace faro

@@ -97,7 +97,7 @@ bool ShuffleRun::write(TextOutput& out, std::int32_t first, std::int32_t last) {
   std::size_t phase = static_cast<std::size_t>(at - first + 1) % period_;
   DecimalCounter hundreds(static_cast<std::int32_t>(at / 100));
   while (at <= last) {
-    char leading[DecimalCounter::kMaxDigits];
+    char leading[DecimalCounter::kMaxDigits] = {};
     const auto digits = static_cast<std::size_t>(hundreds.write(leading) - leading) + 2;
     if (digits != template_digits_) build_template(digits);
     const std::int64_t end = std::min<std::int64_t>(last, at / 100 * 100 + 99);
