@@ -20,7 +20,10 @@ constexpr std::int64_t kFirstBlockNumber = 100;
 
 /// The bytes that each of a heading's two stores writes: the leading digits, and the last
 /// two digits with the heading's word and line end, which the second store writes over
-/// whatever the first wrote past the leading digits.
+/// whatever the first wrote past the leading digits. A store of fixed size needs no call
+/// and no loop: with the leading digits copied by their count, bench/run.py's decks "0 ×
+/// 30000000" and "8 × 10000000" took 2.87 and 1.04 times cat's time to /dev/null instead
+/// of 1.02 and 0.61, on an AMD EPYC of family 25, model 1 (Zen 3), under KVM.
 constexpr std::size_t kStore = 8;
 static_assert(2 + kShuffleHeadingWord.size() + TextOutput::kLineEnd.size() == kStore);
 static_assert(DecimalCounter::kMaxDigits - 2 <= kStore);

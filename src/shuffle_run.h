@@ -19,7 +19,10 @@ namespace faro {
 /// template of heading rooms and listings, into which the headings' digits go with two
 /// stores each. A deck whose period does not fit the storage is shuffled one by one all
 /// along, as a large deck's listings cost more than the shuffle that makes them anyway.
-/// Made once and reused by every cycle of the dialogue.
+/// Made once and reused by every cycle of the dialogue. Shuffled one at a time all along,
+/// bench/run.py's decks "0 × 30000000", "8 × 10000000" and "52 × 2000000" took 5.55, 2.03
+/// and 0.92 times cat's time to /dev/null instead of 1.02, 0.61 and 0.42, on an AMD EPYC of
+/// family 25, model 1 (Zen 3), under KVM.
 class ShuffleRun {
  public:
   /// The most cards that the orders of one period may hold together.
