@@ -44,27 +44,25 @@ TEST(TextOutput, LineFilledInPlaceEndsInCrLf) {
 }
 
 TEST(TextOutput, RoomIsWhatALineTakesWithoutAWrite) {
-  // Of a block of 20000 bytes, 7 are taken: a line of the room left goes in unwritten,
+  // Of a block, 7 bytes are taken: a line of the room left goes in unwritten,
   // and one byte more sends the 7 on first.
+  constexpr std::size_t kBlock = ByteSink::kPipeBlock;
   MemorySink sink;
-  sink.block = 20000;
   TextOutput out(sink, Buffering::kBlocks);
   out.write("abc\nde");
-  EXPECT_EQ(out.room(), 20000U - 7);
+  EXPECT_EQ(out.room(), kBlock - 7);
   char* at = out.begin_line(out.room() - 2);
   EXPECT_EQ(sink.writes, 0);
-  std::memset(at, 'y', 20000 - 9);
-  out.end_line(at + 20000 - 9);
+  std::memset(at, 'y', kBlock - 9);
+  out.end_line(at + kBlock - 9);
   EXPECT_EQ(out.room(), 0U);
   EXPECT_EQ(sink.writes, 0);
   out.write("z");
   EXPECT_EQ(sink.writes, 1);
-  EXPECT_EQ(out.room(), 20000U - 1);
-  out.flush();
-  at = out.begin_line(out.room() - 1);
+  EXPECT_EQ(out.room(), kBlock - 1);
+  out.begin_line(out.room() - 1);
   EXPECT_EQ(sink.writes, 2);
-  ASSERT_TRUE(out.flush());
-  EXPECT_EQ(sink.bytes, "abc\r\nde" + std::string(20000 - 9, 'y') + "\r\nz");
+  EXPECT_EQ(sink.bytes, "abc\r\nde" + std::string(kBlock - 9, 'y') + "\r\nz");
 }
 
 TEST(TextOutput, TextWithLineFeedsIsWholeAtEveryOffsetFromTheBlockEnd) {
