@@ -55,10 +55,10 @@ std::size_t block_shuffles(std::size_t line_size) {
   return std::min<std::size_t>(100, ByteSink::kPipeBlock / line_size);
 }
 
-/// The template's room for the largest period that the orders fit: a period is shorter
-/// than the deck (each card's place moves by doubling modulo the count, or the count less
-/// one), so its lines, each of the longest heading and at most kDeckCapacity cards, hold
-/// at most kDeckCapacity headings and kPeriodCards cards, and one block more follows.
+/// The template's room for the largest period that the orders fit: a period is at most
+/// kDeckCapacity shuffles (each card's place moves by doubling modulo the count, or the
+/// count less one), so its lines, each with the longest heading, hold at most
+/// kDeckCapacity headings and kPeriodCards cards, and one block more follows.
 constexpr std::size_t kTemplateBytes = kDeckCapacity * lines_size(DecimalCounter::kMaxDigits, 0) +
                                        ShuffleRun::kPeriodCards * sizeof(Card) +
                                        ByteSink::kPipeBlock;
@@ -119,6 +119,7 @@ void ShuffleRun::build_template(std::size_t digits) {
   const std::size_t cards = static_cast<std::size_t>(deck_.card_count);
   line_size_ = lines_size(digits, cards);
   block_shuffles_ = block_shuffles(line_size_);
+  assert((period_ + block_shuffles_ - 1) * line_size_ <= kTemplateBytes);
   const std::size_t heading = digits + kShuffleHeadingWord.size() + TextOutput::kLineEnd.size();
   for (std::size_t i = 0; i < period_ + block_shuffles_ - 1; ++i) {
     char* const listing = template_.get() + i * line_size_ + heading;
@@ -127,7 +128,6 @@ void ShuffleRun::build_template(std::size_t digits) {
     TextOutput::kLineEnd.copy(listing + listing_size(deck_.card_count),
                               TextOutput::kLineEnd.size());
   }
-  assert((period_ + block_shuffles_ - 1) * line_size_ <= kTemplateBytes);
   template_digits_ = digits;
 }
 
