@@ -523,6 +523,10 @@ TEST(Dialogue, UnwritableOutputStopsAtOnce) {
       {"1000 5\n", 100, false},
       {"52 2147483647\n", 1 << 20, false},
       {"52 2147483647\n", 1 << 20, true},
+      {"0 2147483647\n", 1 << 20, false},
+      {"8 2147483647\n", 100000, false},
+      {"1000 2147483647\n", 1 << 20, false},
+      {"998 2147483647\n", 1 << 20, false},
       {"x\n", 20, true},
   };
   for (const auto& c : cases) {
