@@ -12,8 +12,8 @@ namespace faro {
 /// Where raw output bytes go: a file descriptor, or memory in tests.
 class ByteSink {
  public:
-  /// A quarter of a Linux pipe's 64 KiB: a block that a pipe's reader empties while the
-  /// next one is filled, and the smallest block a stream collects.
+  /// A quarter of a Linux pipe's 64 KiB: the smallest block a stream collects, a
+  /// console's, and a Windows pipe's, which its reader empties while the next is filled.
   static constexpr std::size_t kPipeBlock = std::size_t{16} * 1024;
 
   virtual ~ByteSink() = default;

@@ -66,9 +66,16 @@ class ConsoleCharset {
 class FdSink : public ByteSink {
  public:
   /// The block for a regular file or a device: large, so that long runs take few system
-  /// calls. A pipe keeps kPipeBlock, so that its reader empties one block while the next is
-  /// filled, and a console gets each message at once whatever the block.
+  /// calls. A console gets each message at once whatever the block.
   static constexpr std::size_t kFileBlock = std::size_t{256} * 1024;
+  /// The block for a pipe or a socket on a POSIX system: a Linux pipe's whole 64 KiB, so
+  /// that a reader on the writer's CPU runs once a pipeful, as it does behind cat. With
+  /// kPipeBlock, bench/run.py's "0 × 30000000" into a pipe that cat empties took 1.60
+  /// times cat's time instead of 1.04 with both on one CPU, and 0.83 instead of 0.85 with
+  /// the reader on another; "1000 × 100000" 1.23 instead of 0.88, and 0.90 instead of 0.88,
+  /// on an AMD EPYC of family 25, model 1 (Zen 3), under KVM. A Windows pipe keeps
+  /// kPipeBlock.
+  static constexpr std::size_t kPosixPipeBlock = std::size_t{64} * 1024;
 
   /// Writes to `fd`, the `device`, in the blocks that suit its kind of file; a console
   /// gets the text as `charset`, which outlives this, says.

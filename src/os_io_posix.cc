@@ -83,13 +83,14 @@ iconv_t open_console_converter(std::span<const std::string_view> texts) {
   return converter;
 }
 
-/// The block that suits `fd`, the `device`: kPipeBlock for a pipe, a socket or a console,
-/// kFileBlock for the rest that can be written, a regular file or a device.
+/// The block that suits `fd`, the `device`: kPosixPipeBlock for a pipe or a socket,
+/// kPipeBlock for a console, kFileBlock for the rest that can be written, a regular file or
+/// a device.
 std::size_t block_size_of(int fd, Device device) {
   struct stat status {};
   if (device == Device::kConsole || ::fstat(fd, &status) != 0) return ByteSink::kPipeBlock;
   const bool pipe_or_socket = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
-  return pipe_or_socket ? ByteSink::kPipeBlock : FdSink::kFileBlock;
+  return pipe_or_socket ? FdSink::kPosixPipeBlock : FdSink::kFileBlock;
 }
 
 /// The bytes of converted text written at a time.

@@ -231,7 +231,7 @@ class Streams(unittest.TestCase):
 
     def count_writes(self, kind: str):
         """Runs 1000 cards and 3000 shuffles (12 MB) into a pipe, a socket or a file and
-        counts the writes faro makes: one per block, 16 KiB into a pipe or a socket and
+        counts the writes faro makes: one per block, 64 KiB into a pipe or a socket and
         256 KiB to a file, never one per line, and never smaller blocks. The count is read
         while faro waits for more input."""
         expected = transcript(1000, 3000)
@@ -257,7 +257,7 @@ class Streams(unittest.TestCase):
         # No write is larger than a block, and a block goes out only when the next line, up
         # to 4 KB, no longer fits in it: a block half the size, or twice, is out of bounds.
         # The margin is for the prompt's write and a sanitizer's own.
-        block = (256 if kind == "file" else 16) * 1024
+        block = (256 if kind == "file" else 64) * 1024
         if not emulated():
             writes = int(io["syscw"])
             self.assertGreaterEqual(writes, len(expected) // block, io["syscw"])

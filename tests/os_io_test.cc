@@ -20,8 +20,7 @@ namespace {
 using testing::Fd;
 
 TEST(FdSink, BlockSuitsTheKindOfFile) {
-  // A file or a device takes large blocks; a pipe takes blocks its reader can empty while
-  // the next is filled.
+  // A file or a device takes large blocks; a pipe or a socket a Linux pipe's whole 64 KiB.
   std::FILE* const file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(device_of(::fileno(file)), Device::kOther);
@@ -38,13 +37,13 @@ TEST(FdSink, BlockSuitsTheKindOfFile) {
   const Fd reader(ends[0]);
   const Fd writer(ends[1]);
   EXPECT_EQ(device_of(writer.get()), Device::kOther);
-  EXPECT_EQ(FdSink(writer.get(), Device::kOther, {}).block_size(), ByteSink::kPipeBlock);
+  EXPECT_EQ(FdSink(writer.get(), Device::kOther, {}).block_size(), 64U * 1024);
 
   int sockets[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
   const Fd one(sockets[0]);
   const Fd other(sockets[1]);
-  EXPECT_EQ(FdSink(one.get(), Device::kOther, {}).block_size(), ByteSink::kPipeBlock);
+  EXPECT_EQ(FdSink(one.get(), Device::kOther, {}).block_size(), 64U * 1024);
 
   // A console gets each message at once, whatever the block: a small one will do.
   const Fd leader(::posix_openpt(O_RDWR | O_NOCTTY));
