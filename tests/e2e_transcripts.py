@@ -6,6 +6,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 from e2e_support import COMMAND, FIXTURES, SOURCE, run
@@ -74,6 +75,20 @@ class Transcripts(unittest.TestCase):
         self.assertEqual(result.stdout.decode("cp932"),
                          (CARDS + SHUFFLES + BEFORE + EIGHT + heading(1) + EIGHT_ONCE + CARDS)
                          .replace("\n", "\r\n"))
+
+    def test_long_runs_read_as_shuffles_made_one_by_one(self):
+        # Runs past a hundred and a thousand shuffles, of decks whose order comes back soon
+        # and of one whose order comes back too late to keep (998 cards, after 332), one
+        # cycle after another: into a pipe and to a file, every line as shuffling one at a
+        # time, in Python, gives it.
+        answers = [(0, 1000), (3, 1100), (52, 300), (998, 400), (8, 1)]
+        stdin = "".join(f"{cards} {shuffles}\n" for cards, shuffles in answers).encode()
+        expected = sjis("".join(cycle(cards, shuffles) for cards, shuffles in answers) + CARDS)
+        assert_same_text(self, run(stdin).stdout, expected, "into a pipe")
+        with tempfile.TemporaryFile() as out:
+            subprocess.run(COMMAND, input=stdin, stdout=out, timeout=HANG_LIMIT, check=True)
+            out.seek(0)
+            assert_same_text(self, out.read(), expected, "to a file")
 
     def test_arguments_are_ignored(self):
         result = run(b"8 1\n", args=["--help", "-x", "12"])
