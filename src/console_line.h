@@ -55,6 +55,9 @@ class ConsoleLine {
 
   /// Whether the cursor's line holds something.
   bool open() const { return cursor_ == Cursor::kAfterText; }
+  /// Whether the cursor stands on an empty line but not at its start, where an echoed line
+  /// feed or a resume left it: output there starts with a carriage return.
+  bool below_text() const { return cursor_ == Cursor::kBelowText; }
   /// What must be written for the next text to start a line of its own: a line end after
   /// text on the cursor's line, a carriage return where an echoed line feed left the
   /// cursor on a fresh line but not at its start, and otherwise nothing.

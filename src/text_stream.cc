@@ -18,7 +18,7 @@ TextOutput::TextOutput(ByteSink& sink, Buffering buffering, ConsoleLine* line)
       buffering_(buffering),
       line_(line),
       block_size_(std::max(sink.block_size(), ByteSink::kPipeBlock)),
-      buffer_(std::make_unique_for_overwrite<char[]>(block_size_)) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(block_size_ + 1)) {}
 
 void TextOutput::write(std::string_view text) {
   if (tied_ != nullptr) tied_->flush();
@@ -38,10 +38,20 @@ void TextOutput::write(std::string_view text) {
 
 bool TextOutput::flush() {
   if (used_ > 0 && !failed_) {
-    if (line_ != nullptr) line_->begin_output();
-    failed_ = !sink_.write(buffer_.get(), used_);
+    char* start = text();
+    std::size_t size = used_;
+    if (line_ != nullptr) {
+      line_->begin_output();
+      // Where an echoed line feed left the cursor in the column it stood in, the output
+      // starts at the row's start, as what it writes after its own line ends does.
+      if (line_->below_text() && *start != '\r') {
+        *--start = '\r';
+        ++size;
+      }
+    }
+    failed_ = !sink_.write(start, size);
     if (!failed_ && line_ != nullptr) {
-      line_->show_output({buffer_.get(), used_},
+      line_->show_output({start, size},
                          sink_.began_after_signal() ? Written::kAfterSignal : Written::kAtOnce);
     }
   }
@@ -59,7 +69,7 @@ void TextOutput::append(const char* data, std::size_t size) {
     if (used_ == block_size_) flush();
     const std::size_t room = block_size_ - used_;
     const std::size_t chunk = size < room ? size : room;
-    std::memcpy(buffer_.get() + used_, data, chunk);
+    std::memcpy(text() + used_, data, chunk);
     used_ += chunk;
     data += chunk;
     size -= chunk;

@@ -53,7 +53,7 @@ class TextOutput {
   char* begin_line(std::size_t size) {
     assert(size + kLineEnd.size() <= ByteSink::kPipeBlock);
     if (block_size_ - used_ < size + kLineEnd.size()) flush();
-    return buffer_.get() + used_;
+    return text() + used_;
   }
   /// The bytes that begin_line() can give, its line end's among them, before it hands the
   /// collected output to the sink.
@@ -65,7 +65,7 @@ class TextOutput {
   /// stream is unbuffered hands it to the sink.
   void end_line(char* end) {
     kLineEnd.copy(end, kLineEnd.size());
-    used_ = failed_ ? 0 : static_cast<std::size_t>(end + kLineEnd.size() - buffer_.get());
+    used_ = failed_ ? 0 : static_cast<std::size_t>(end + kLineEnd.size() - text());
     if (buffering_ == Buffering::kNone) flush();
   }
 
@@ -80,6 +80,9 @@ class TextOutput {
  private:
   /// Copies raw bytes into the buffer, flushing it whenever it fills.
   void append(const char* data, std::size_t size);
+  /// Where the collected output starts in the buffer, after the room for a carriage
+  /// return.
+  char* text() { return buffer_.get() + 1; }
 
   ByteSink& sink_;
   const Buffering buffering_;
@@ -89,8 +92,9 @@ class TextOutput {
   const std::size_t block_size_;
   bool failed_ = false;
   std::size_t used_ = 0;
-  /// The collected output: a block of its own of exactly block_size_ bytes, so that a
-  /// write past its end is one that AddressSanitizer sees.
+  /// The collected output after one byte of room for the carriage return that brings the
+  /// console's cursor back to its row's start: a block of its own of exactly
+  /// block_size_ + 1 bytes, so that a write past its end is one that AddressSanitizer sees.
   const std::unique_ptr<char[]> buffer_;
 };
 

@@ -32,49 +32,49 @@ class StopAndResume(unittest.TestCase):
     # name, mode, keys before, signals, how many prompts are out before the keys after are
     # typed, keys after, what the console shows (faro's text with "\n" as CR LF, echoes in
     # [ ]), where standard output goes. The console passes output through unchanged, as
-    # under stty -opost, so the shell's fresh line after a resume keeps the cursor's column:
-    # what must start a line there starts with a carriage return.
+    # under stty -opost, so an echoed line feed and the shell's fresh line after a resume
+    # keep the cursor's column: what is written there starts with a carriage return.
     ROWS = [
         # A blank line typed: the question awaited is still the one asked.
         ("blank line, then a stop", "echo", "\r", "stop", 2, "8 1\r",
-         CARDS + "[\n]\r" + CARDS + "[8 1\n]" + cycle(8, 1)[len(CARDS):] + CARDS + "\n",
+         CARDS + "[\n]\r" + CARDS + "[8 1\n]\r" + cycle(8, 1)[len(CARDS):] + CARDS + "\n",
          "console"),
         # The refused "x" waits for the rest of its line, which the stop throws away with
         # it: no complaint, and "3 1" answers the question asked again.
         ("a refused answer thrown away by a stop, keys as typed", "-icanon", "x", "stop", 2,
-         "3 1\r", CARDS + "[x]\r" + CARDS + "[3 1\n]" + cycle(3, 1)[len(CARDS):] + CARDS +
+         "3 1\r", CARDS + "[x]\r" + CARDS + "[3 1\n]\r" + cycle(3, 1)[len(CARDS):] + CARDS +
          "[^Z]\n", "console"),
         # faro as a terminal's first program: Ctrl-Z typed there stops nothing, but the
         # console throws the line away and echoes ^Z after it; the question comes again on
         # a line of its own. Where the console keeps the line, Ctrl-Z is as nothing typed,
         # and the answer is what the row shows.
         ("Ctrl-Z at a terminal's first program", "echo", "12", "ctrl-z", 2, "3 1\r",
-         CARDS + "[12^Z]\n" + CARDS + "[3 1\n]" + cycle(3, 1)[len(CARDS):] + CARDS + "\n",
+         CARDS + "[12^Z]\n" + CARDS + "[3 1\n]\r" + cycle(3, 1)[len(CARDS):] + CARDS + "\n",
          "console"),
         ("Ctrl-Z at a terminal's first program, keys as typed", "-icanon isig", "12",
-         "ctrl-z", 2, "3 1\r", CARDS + "[12^Z]\n" + CARDS + "[3 1\n]" +
+         "ctrl-z", 2, "3 1\r", CARDS + "[12^Z]\n" + CARDS + "[3 1\n]\r" +
          cycle(3, 1)[len(CARDS):] + CARDS + "[^Z]\n", "console"),
         ("Ctrl-Z at a terminal's first program that keeps the line", "echo noflsh", "12",
-         "ctrl-z", 1, "3 1\r", CARDS + "[12^Z3 1\n]" + cycle(123, 1)[len(CARDS):] + CARDS +
+         "ctrl-z", 1, "3 1\r", CARDS + "[12^Z3 1\n]\r" + cycle(123, 1)[len(CARDS):] + CARDS +
          "\n", "console"),
         ("stop at the prompt", "echo", "", "stop", 2, "8 1\r",
-         CARDS + "\r" + CARDS + "[8 1\n]" + cycle(8, 1)[len(CARDS):] + CARDS + "\n", "console"),
+         CARDS + "\r" + CARDS + "[8 1\n]\r" + cycle(8, 1)[len(CARDS):] + CARDS + "\n", "console"),
         ("half an answer typed, keys as typed", "-icanon", "12", "stop", 2, "3 1\r",
-         CARDS + "[12]\r" + CARDS + "[3 1\n]" + cycle(3, 1)[len(CARDS):] + CARDS + "[^Z]\n",
+         CARDS + "[12]\r" + CARDS + "[3 1\n]\r" + cycle(3, 1)[len(CARDS):] + CARDS + "[^Z]\n",
          "console"),
         ("cont alone", "echo", "", "cont", 1, "8 1\r",
-         CARDS + "[8 1\n]" + cycle(8, 1)[len(CARDS):] + CARDS + "\n", "console"),
+         CARDS + "[8 1\n]\r" + cycle(8, 1)[len(CARDS):] + CARDS + "\n", "console"),
         # faro in a session of its own, a process group that no shell controls (orphaned):
         # a stop signal stops nothing there, and nothing is asked again.
         ("stop signal to an orphaned group", "echo", "", "orphan", 1, "8 1\r",
-         CARDS + "[8 1\n]" + cycle(8, 1)[len(CARDS):] + CARDS + "\n", "console"),
+         CARDS + "[8 1\n]\r" + cycle(8, 1)[len(CARDS):] + CARDS + "\n", "console"),
         ("cont alone, half an answer typed, keys as typed", "-icanon", "12", "cont", 1,
-         "3 1\r", CARDS + "[123 1\n]" + cycle(123, 1)[len(CARDS):] + CARDS + "[^Z]\n",
+         "3 1\r", CARDS + "[123 1\n]\r" + cycle(123, 1)[len(CARDS):] + CARDS + "[^Z]\n",
          "console"),
         # The console is not read until after the signals, so faro is stopped while it
         # writes the listings; the prompt after them is written once, on the fresh line.
         ("stop while listings are written", "echo", "1000 40\r", "stop", 2, "",
-         CARDS + "[1000 40\n]" + cycle(1000, 40)[len(CARDS):] + CARDS + "\n", "console"),
+         CARDS + "[1000 40\n]\r" + cycle(1000, 40)[len(CARDS):] + CARDS + "\n", "console"),
         # The end key after "3" hands it over without a line end; the stop drops it, and
         # the console's line is the shell's fresh one, which needs no line end at the end.
         ("stdout a file, an answer cut by the end key, then a stop", "echo", "3" + END, "stop",
@@ -155,7 +155,7 @@ class StopAndResume(unittest.TestCase):
         wait_for_delivery(proc.pid, signal.SIGTSTP)
         os.write(leader, b"8 1\r")
         screen = read_more(leader, screen, on_console(CARDS, "utf-8"), 2)
-        self.assertEqual(screen, on_console(CARDS, "utf-8") + b"8 1\n" +
+        self.assertEqual(screen, on_console(CARDS, "utf-8") + b"8 1\n\r" +
                          on_console(cycle(8, 1)[len(CARDS):] + CARDS, "utf-8"))
         os.write(leader, eof_key(follower))
         self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
@@ -226,6 +226,10 @@ class StopAndResume(unittest.TestCase):
         expected = b""
         for at, part in enumerate(shown.replace("]", "[").split("[")):
             expected += part.encode() if at % 2 else on_console(part, "utf-8")
+        if signals == "stop" and not after:
+            # Stopped while the listings are written, faro goes on at the start of the
+            # row that the resume left, wherever in the listings that came.
+            screen = screen.replace(b"\r\n\r", b"\r\n")
         self.assertEqual(screen.decode("utf-8", "replace"), expected.decode("utf-8", "replace"))
         if not on_screen:
             self.assertEqual(out_path.read_bytes(), sjis(CARDS))

@@ -154,6 +154,25 @@ TEST(TextOutput, ConsoleOutputIsOutAfterEveryWrite) {
   EXPECT_EQ(sink.bytes, "prompt   1\r\n");
 }
 
+TEST(TextOutput, OutputBelowAnEchoedLineFeedStartsAtTheRowsStart) {
+  // On a console whose echoed line feed keeps the column, output after it starts with a
+  // carriage return, once: output that starts with one of its own gets no other, and
+  // output after output needs none.
+  MemorySink sink;
+  testing::MemoryKeyboard keyboard;
+  keyboard.feeds_return = false;
+  ConsoleLine line(&keyboard, nullptr);
+  TextOutput out(sink, Buffering::kNone, &line);
+  out.write("prompt");
+  line.show_input("8\n");
+  out.write("next");
+  out.write(" more");
+  line.show_input("1\n");
+  out.start_line();
+  out.write("last");
+  EXPECT_EQ(sink.bytes, "prompt\rnext more\rlast");
+}
+
 TEST(TextOutput, FailedWriteIsReportedAndNotRetried) {
   MemorySink sink(/*capacity=*/3);
   TextOutput out(sink, Buffering::kBlocks);
