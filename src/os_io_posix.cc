@@ -160,13 +160,34 @@ bool FdSink::write_console(std::string_view text) {
 
 namespace {
 
+/// Whether the consoles `one` and `two` are one terminal. A descriptor opened as /dev/tty
+/// tells /dev/tty's own device, whichever terminal it was opened to, and /dev/tty names the
+/// controlling terminal of now: Linux tells the terminal itself (TIOCGDEV).
+bool same_terminal(int one, int two) {
+#ifdef TIOCGDEV
+  unsigned int first = 0;
+  unsigned int second = 0;
+  return ::ioctl(one, TIOCGDEV, &first) == 0 && ::ioctl(two, TIOCGDEV, &second) == 0 &&
+         first == second;
+#else
+  struct stat first {};
+  struct stat second {};
+  return ::fstat(one, &first) == 0 && ::fstat(two, &second) == 0 &&
+         first.st_rdev == second.st_rdev;
+#endif
+}
+
 /// A descriptor of the program's own for the console `fd`, opened anew and non-blocking, or
-/// -1 when it cannot be opened. Non-blocking belongs to the open file description: the one
-/// that the program shares with its shell stays as it is.
+/// -1 when it cannot be opened or its name opens another terminal. Non-blocking belongs to
+/// the open file description: the one that the program shares with its shell stays as it
+/// is.
 int open_non_blocking(int fd) {
   char name[256];
   if (::ttyname_r(fd, name, sizeof name) != 0) return -1;
-  return ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int own = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (own < 0 || same_terminal(own, fd)) return own;
+  ::close(own);
+  return -1;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@ program can make them: part of e2e_test.py's console suite."""
 
 import fcntl
 import os
+import signal
 import struct
 import subprocess
 import sys
@@ -117,6 +118,44 @@ class Arrangements(unittest.TestCase):
         os.write(other_follower, b"abc\n")
         screen = read_more(leader, screen, on_console(CARDS, "utf-8"), 2)
         self.assertEqual(screen, on_console(CARDS + "\n" + NOT_A_NUMBER + CARDS, "utf-8"))
+
+    def test_dev_tty_of_another_terminal_than_the_controlling_one(self):
+        # All three streams a /dev/tty descriptor of the console, opened while the console
+        # controlled faro's session, which the other console controls now: /dev/tty names
+        # the other one, but faro reads the console it was given, where "3 1" is typed.
+        leader, follower = console_for(self, "echo")
+        other_leader, other_follower = console_for(self, "echo")
+
+        def given_then_other():
+            fcntl.ioctl(follower, termios.TIOCSCTTY, 0)
+            tty = os.open("/dev/tty", os.O_RDWR)
+            # Giving the console up sends its foreground, faro's group, SIGHUP.
+            signal.signal(signal.SIGHUP, signal.SIG_IGN)
+            fcntl.ioctl(tty, termios.TIOCNOTTY)
+            signal.signal(signal.SIGHUP, signal.SIG_DFL)
+            fcntl.ioctl(other_follower, termios.TIOCSCTTY, 0)
+            for n in range(3):
+                os.dup2(tty, n)
+            os.close(tty)
+        proc = start(self, start_new_session=True, preexec_fn=given_then_other,
+                     pass_fds=(follower, other_follower), env=dict(os.environ, LC_ALL="C.UTF-8"))
+        screen = read_until(leader, on_console(CARDS, "utf-8"), SCREEN_LIMIT)
+        # faro's streams are /dev/tty, and its controlling terminal is the other console.
+        self.assertEqual([os.readlink(f"/proc/{proc.pid}/fd/{n}") for n in range(3)],
+                         ["/dev/tty"] * 3)
+        tty_nr = int(Path(f"/proc/{proc.pid}/stat").read_text().rsplit(")", 1)[1].split()[4])
+        self.assertEqual(tty_nr, os.fstat(other_follower).st_rdev)
+        os.write(leader, b"3 1\r")
+        screen = read_more(leader, screen, on_console(CARDS, "utf-8"), 2)
+        os.write(leader, b"\x04")
+        self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
+        os.close(follower)
+        os.close(other_follower)
+        screen += drain(leader)
+        self.assertEqual(screen.decode("utf-8", "replace"), (
+            on_console(CARDS, "utf-8") + b"3 1\n\r" +
+            on_console(cycle(3, 1)[len(CARDS):] + CARDS + "\n", "utf-8")).decode("utf-8"))
+        self.assertEqual(drain(other_leader), b"")
 
     def test_unwritable_console_output(self):
         # Standard output the console opened for reading only, standard error the console:

@@ -85,6 +85,9 @@ class FailingCalls(unittest.TestCase):
              eight_on_console, True),
             ("the console's name is not told", "ttyname_r:1:ENOTTY", ONCE, self.console, 0, "",
              eight_on_console, True),
+            # The terminal that faro's own descriptor opened is not told: it may be another.
+            ("the given console's terminal is not told", "ioctl:2:EIO", ONCE, self.console, 0,
+             "", eight_on_console, True),
             # The console's character set cannot be converted to: the bytes as they are.
             ("iconv_open fails on a UTF-8 console", "iconv_open:1:EMFILE", ONCE,
              lambda fail: self.console(fail, "C.UTF-8"), 0, "", eight_on_console, True),
