@@ -96,6 +96,10 @@ class Keyboard {
   /// Whether the console's echo of a line feed also brings the cursor back to the start
   /// of the line, as a console that turns each line feed it writes into CR LF does.
   virtual bool line_feed_returns() const = 0;
+  /// Throws away what is typed and not read yet, after a break in the console's
+  /// foreground: whatever sent the break and whatever the console's mode kept, the answer
+  /// is then what is typed after the question asked again.
+  virtual void discard_typed() const = 0;
 };
 
 }  // namespace faro

@@ -6,14 +6,15 @@
 namespace faro {
 
 void ConsoleLine::begin_output() {
-  take_breaks();
+  take_breaks(Typed::kThrownAway);
   // Counted before the write, never after it: a key pressed the moment the output shows
   // is echoed after it, and must not be taken for one typed ahead.
   waiting_ = typed_ != nullptr ? typed_->typed_ahead() : 0;
 }
 
 void ConsoleLine::show_output(std::string_view text, Written written) {
-  if (written == Written::kAfterSignal) take_breaks();
+  // The output went out after the resume, where what is typed from then on answers it.
+  if (written == Written::kAfterSignal) take_breaks(Typed::kKept);
   if (text.empty()) return;
   const std::size_t line_feed = text.rfind('\n');
   const std::string_view tail =
@@ -48,7 +49,9 @@ std::string_view ConsoleLine::question_again() {
   // where it is shown: the breaks wait until the program is in the foreground. The question
   // stands whether the cursor is after it or below it, where the echo of a blank line left
   // it: the answer to it is still awaited.
-  if (job_ == nullptr || !job_->in_foreground() || !take_breaks() || open_size_ == 0) return {};
+  if (job_ == nullptr || !job_->in_foreground() || !take_breaks(Typed::kThrownAway) ||
+      open_size_ == 0)
+    return {};
   const std::string_view start = line_start();
   std::size_t size = start.copy(again_.data(), start.size());
   size += std::string_view(open_text_.data(), open_size_).copy(again_.data() + size, open_size_);
@@ -90,14 +93,20 @@ void ConsoleLine::show_input(std::string_view text) {
   }
 }
 
-bool ConsoleLine::take_breaks() {
+bool ConsoleLine::take_breaks(Typed typed) {
   if (job_ == nullptr) return false;
   const unsigned resumes = job_->resumes();
   const unsigned flushes = job_->flushes();
   if (resumes == resumes_ && flushes == flushes_) return false;
-  // What was typed and not read yet is gone with the line.
+  // What was typed and not read yet is gone with the line: the console threw it away, or
+  // is made to, whatever sent the break and whatever its mode keeps.
   echoed_before_ = 0;
   waiting_ = 0;
+  // From the background the console would stop the program (SIGTTOU) instead, and what
+  // is typed there goes to the shell.
+  if (typed_ != nullptr && typed == Typed::kThrownAway && job_->in_foreground()) {
+    typed_->discard_typed();
+  }
   // A Ctrl-Z that stopped nothing is echoed where the cursor stands, when the console
   // echoes what is typed.
   if (flushes != flushes_ && typed_ != nullptr &&

@@ -77,9 +77,15 @@ class ConsoleLine {
     kBelowText,  ///< on an empty line, but where an echoed line feed left it, not at its start
   };
 
+  /// What becomes of the text typed and not read yet when breaks are taken in.
+  enum class Typed {
+    kThrownAway,  ///< thrown away: nothing shown since the break can have been answered yet
+    kKept,        ///< kept: output went out after the break, and may have been answered
+  };
+
   /// Takes in the breaks that came since the line was last followed, and where they left
-  /// the cursor; returns whether any came.
-  bool take_breaks();
+  /// the cursor, doing with what is typed as `typed` says; returns whether any came.
+  bool take_breaks(Typed typed);
   /// Where the cursor stands after the echo of a line feed.
   Cursor after_line_feed() const;
 

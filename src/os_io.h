@@ -129,8 +129,9 @@ enum class TypedAt {
 /// the terminal hands it over.
 ///
 /// On POSIX systems, when `stops` follow the program's stops at the console that shows its
-/// text, its wait for input is the one that lets a resume through, and a break that comes
-/// while it reads ends the read as Read::kBreak.
+/// text, its wait for input is the one that lets a resume through and polls their wake
+/// pipe, and a break that came since the last wait, or comes while it reads, ends the read
+/// as Read::kBreak.
 class FdSource : public ByteSource, public Keyboard {
  public:
   /// Reads `fd`, the `device`. `stops`, which outlive this, follow the stops at the console
@@ -145,6 +146,7 @@ class FdSource : public ByteSource, public Keyboard {
   Echo echo() const override;
   bool keys_as_typed() const override;
   bool line_feed_returns() const override;
+  void discard_typed() const override;
 
  private:
   int fd_;

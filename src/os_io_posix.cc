@@ -172,8 +172,7 @@ bool same_terminal(int one, int two) {
 #else
   struct stat first {};
   struct stat second {};
-  return ::fstat(one, &first) == 0 && ::fstat(two, &second) == 0 &&
-         first.st_rdev == second.st_rdev;
+  return ::fstat(one, &first) == 0 && ::fstat(two, &second) == 0 && first.st_rdev == second.st_rdev;
 #endif
 }
 
@@ -214,12 +213,21 @@ Chunk FdSource::read(char* buffer, std::size_t capacity) {
   const bool following = stops_.following();
   for (;;) {
     // In the background of its own console, a read makes the console stop the program
-    // (SIGTTIN) rather than wait, as job control has it: no wait before it.
-    const bool wait = following && (device_ != Device::kConsole || in_foreground(fd_));
-    pollfd entry{read_fd_, POLLIN, 0};
-    const ssize_t count = wait && ::ppoll(&entry, 1, nullptr, stops_.wait_mask()) < 0
-                              ? -1
-                              : ::read(read_fd_, buffer, capacity);
+    // (SIGTTIN) rather than wait, as job control has it: no wait before it. The wake pipe
+    // is readable for a break that came at any moment since the last wait, one that came
+    // before this wait began included.
+    if (following && (device_ != Device::kConsole || in_foreground(fd_))) {
+      pollfd entries[] = {{read_fd_, POLLIN, 0}, {stops_.wake_fd(), POLLIN, 0}};
+      const int ready = ::ppoll(entries, 2, nullptr, stops_.wait_mask());
+      // A break ends the read, and so does a signal that cut the wait short: the caller
+      // sees from the job control's counts whether a break came.
+      if ((ready > 0 && entries[1].revents != 0) || (ready < 0 && errno == EINTR)) {
+        stops_.take_wake();
+        return {Read::kBreak};
+      }
+      if (ready < 0) return {Read::kError};
+    }
+    const ssize_t count = ::read(read_fd_, buffer, capacity);
     if (count > 0) return {Read::kBytes, static_cast<std::size_t>(count)};
     if (count == 0) return {Read::kEnd};
     // Following stops, a signal that cuts the read short is one of the stop signals or
@@ -255,6 +263,8 @@ Echo FdSource::echo() const {
   if ((modes.c_lflag & (ICANON | ECHONL)) == (ICANON | ECHONL)) return Echo::kLineFeeds;
   return Echo::kNothing;
 }
+
+void FdSource::discard_typed() const { static_cast<void>(::tcflush(read_fd_, TCIFLUSH)); }
 
 bool FdSource::keys_as_typed() const {
   termios modes{};

@@ -153,6 +153,11 @@ bool FdSource::line_feed_returns() const {
   return true;
 }
 
+void FdSource::discard_typed() const {
+  // A console program on Windows is never stopped: no break comes, and what is typed is
+  // the answer.
+}
+
 bool FdSource::keys_as_typed() const {
   DWORD mode = 0;
   return ::GetConsoleMode(handle_of(fd_), &mode) && (mode & ENABLE_LINE_INPUT) == 0;

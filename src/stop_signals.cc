@@ -2,8 +2,8 @@
 // by the one StopSignals, and the console's foreground as job control keeps it.
 #include "stop_signals.h"
 
+#include <fcntl.h>
 #include <pthread.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,13 +22,12 @@ namespace {
 constexpr int kJobSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
 
 /// How many stops a resume has ended, and how many times Ctrl-Z typed at the console
-/// stopped nothing but threw away the line being typed, since the StopSignals that follows
-/// now began: counted by the handler of the stop signals, and read by that StopSignals.
+/// stopped nothing, since the StopSignals that follows now began: counted by the handlers
+/// of the stop signals, and read by that StopSignals.
 volatile std::sig_atomic_t resumed_stops = 0;
 volatile std::sig_atomic_t flushed_lines = 0;
-/// The console whose stops are followed, whose modes say whether Ctrl-Z throws away the
-/// line being typed.
-volatile std::sig_atomic_t stopping_console = -1;
+/// The write end of the wake pipe of the StopSignals that follows now, or -1.
+volatile std::sig_atomic_t wake_end = -1;
 
 /// Whether a StopSignals follows the stops now: at most one does.
 std::atomic<bool> taken{false};
@@ -48,14 +47,30 @@ bool sent_by_console(const siginfo_t* info) {
 #endif
 }
 
+/// Counts a break in `count` and makes the wake pipe readable, as a signal handler may; a
+/// pipe that is full is readable already.
+void count_break(volatile std::sig_atomic_t& count) {
+  count = count + 1;
+  static_cast<void>(::write(wake_end, "", 1));
+}
+
+/// The handler of SIGTSTP where the program was started with it ignored or held back: the
+/// program is not stopped, but a Ctrl-Z that the console sent counts all the same, as the
+/// console throws away the line being typed whatever the signal's action.
+extern "C" void count_without_stopping(int /*signal*/, siginfo_t* info, void* /*context*/) {
+  const int saved_errno = errno;
+  if (sent_by_console(info)) count_break(flushed_lines);
+  errno = saved_errno;
+}
+
 /// The handler of the stop signals. It stops the program as the signal's default action
 /// does, and counts the stop once a resume has ended it. A stop signal does nothing to a
 /// process group that no shell controls (an orphaned one), so the stop counts only when
 /// the SIGCONT that ends every stop is there afterwards, held back until this returns.
-/// Otherwise a SIGTSTP that the console sent, for a Ctrl-Z typed there, counts as a flush:
-/// the console threw away the line being typed, unless its mode keeps it (noflsh). One
-/// that another program sent (kill -TSTP) threw nothing away. Every call here is safe in
-/// a signal handler, and none can fail with the arguments it is given.
+/// Otherwise a SIGTSTP that the console sent, for a Ctrl-Z typed there or a suspend sent
+/// through its master side, counts as a Ctrl-Z that stopped nothing; one that another
+/// program sent (kill -TSTP) is nothing. Every call here is safe in a signal handler, and
+/// none can fail with the arguments it is given.
 extern "C" void stop_and_count(int signal, siginfo_t* info, void* /*context*/) {
   const int saved_errno = errno;
   struct sigaction stop {};
@@ -72,14 +87,9 @@ extern "C" void stop_and_count(int signal, siginfo_t* info, void* /*context*/) {
   sigset_t pending{};
   static_cast<void>(::sigpending(&pending));
   if (sigismember(&pending, SIGCONT) == 1) {
-    resumed_stops = resumed_stops + 1;
+    count_break(resumed_stops);
   } else if (signal == SIGTSTP && sent_by_console(info)) {
-    // A console that does not tell its modes is taken to throw the line away, as every
-    // console does by default.
-    termios modes{};
-    if (::tcgetattr(stopping_console, &modes) != 0 || (modes.c_lflag & NOFLSH) == 0) {
-      flushed_lines = flushed_lines + 1;
-    }
+    count_break(flushed_lines);
   }
   errno = saved_errno;
 }
@@ -100,6 +110,15 @@ struct sigaction job_action(int signal) {
   return action;
 }
 
+/// The action that catches SIGTSTP without stopping the program.
+struct sigaction counting_action() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_sigaction = count_without_stopping;
+  action.sa_flags = SA_SIGINFO;
+  return action;
+}
+
 }  // namespace
 
 StopSignals::StopSignals(int console) : console_(console) {
@@ -109,29 +128,44 @@ StopSignals::StopSignals(int console) : console_(console) {
   // No handler of this owner has run yet: what an earlier owner counted is not this one's.
   resumed_stops = 0;
   flushed_lines = 0;
+  if (::pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) {
+    wake_[0] = wake_[1] = -1;
+    taken = false;
+    return;
+  }
+  wake_end = wake_[1];
   // SIGCONT waits, but in the wait for input, from before the first output on.
   sigset_t held{};
   sigemptyset(&held);
   sigaddset(&held, SIGCONT);
   if (::pthread_sigmask(SIG_BLOCK, &held, &old_mask_) != 0) {
-    taken = false;
+    close_wake_pipe();
     return;
   }
   wait_mask_ = old_mask_;
   sigdelset(&wait_mask_, SIGCONT);
-  stopping_console = console_;
   static_assert(std::size(kJobSignals) == kSignalCount);
   for (int i = 0; i < kSignalCount; ++i) {
-    const struct sigaction action = job_action(kJobSignals[i]);
+    const int signal = kJobSignals[i];
+    const struct sigaction action = job_action(signal);
     // What was set up is put back where a call fails, and the program goes on without
     // following stops; putting back what was saved fails only for a bad signal or address.
-    if (::sigaction(kJobSignals[i], &action, &old_actions_[i]) != 0) {
+    if (::sigaction(signal, &action, &old_actions_[i]) != 0) {
       give_up(i);
       return;
     }
-    // A stop signal that the program was started with ignored stays ignored.
-    if (old_actions_[i].sa_handler == SIG_IGN &&
-        ::sigaction(kJobSignals[i], &old_actions_[i], nullptr) != 0) {
+    const bool ignored = old_actions_[i].sa_handler == SIG_IGN;
+    // Started with SIGTSTP ignored or held back, the program is not stopped by Ctrl-Z but
+    // still sees the line it throws away: the signal is caught without stopping, and let
+    // through in the wait. The other stop signals stay ignored where they were.
+    if (signal == SIGTSTP && (ignored || sigismember(&old_mask_, SIGTSTP) == 1)) {
+      const struct sigaction counting = counting_action();
+      if (::sigaction(signal, &counting, nullptr) != 0) {
+        give_up(i + 1);
+        return;
+      }
+      sigdelset(&wait_mask_, SIGTSTP);
+    } else if (ignored && ::sigaction(signal, &old_actions_[i], nullptr) != 0) {
       give_up(i + 1);
       return;
     }
@@ -147,7 +181,21 @@ void StopSignals::give_up(int count) {
   // Putting back what was saved fails only for a bad signal or address.
   [[maybe_unused]] const bool restored = restore(count);
   assert(restored);
+  close_wake_pipe();
+}
+
+void StopSignals::close_wake_pipe() {
+  wake_end = -1;
+  ::close(wake_[0]);
+  ::close(wake_[1]);
+  wake_[0] = wake_[1] = -1;
   taken = false;
+}
+
+void StopSignals::take_wake() const {
+  char bytes[16];
+  while (::read(wake_[0], bytes, sizeof bytes) > 0) {
+  }
 }
 
 bool StopSignals::restore(int count) {

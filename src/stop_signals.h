@@ -18,8 +18,11 @@ bool in_foreground(int fd);
 
 /// Follows the program's stops and resumes at the console that shows its text: it catches
 /// the stop signals, stops the program as they would and counts each stop that a resume
-/// ends, and each Ctrl-Z there that stopped nothing; it holds SIGCONT back but in the wait
-/// for input, so that a resume that comes at any moment ends the wait. At most one follows
+/// ends, and each Ctrl-Z there that stopped nothing (every one, where the program was
+/// started with SIGTSTP ignored or held back, which it then catches without stopping).
+/// Each break it counts makes its wake pipe readable, and it holds SIGCONT back but in the
+/// wait for input, so that a break that comes at any moment ends a wait that polls the
+/// pipe. At most one follows
 /// at a time in a process, and its counts start at zero; every call that sets it up is
 /// checked, and where one fails, or another already follows, it follows nothing and the
 /// program goes on without it. On Windows it follows nothing.
@@ -40,8 +43,14 @@ class StopSignals : public JobControl {
   bool in_foreground() const override { return faro::in_foreground(console_); }
 
 #ifndef _WIN32
-  /// The signal mask of the wait for input: the one from before, with SIGCONT let through.
+  /// The signal mask of the wait for input: the one from before, with SIGCONT let through,
+  /// and SIGTSTP where it is caught without stopping.
   const sigset_t* wait_mask() const { return &wait_mask_; }
+  /// The descriptor that is readable once a break has come since the last take_wake(),
+  /// for the wait for input to poll; -1 when nothing is followed.
+  int wake_fd() const { return wake_[0]; }
+  /// Empties the wake pipe.
+  void take_wake() const;
 #endif
 
  private:
@@ -51,9 +60,14 @@ class StopSignals : public JobControl {
   /// Puts back the actions of the first `count` signals and the mask; returns whether every
   /// call succeeded.
   bool restore(int count);
-  /// Puts back the actions of the first `count` signals and the mask, and lets another
-  /// follow the stops.
+  /// Puts back the actions of the first `count` signals and the mask, closes the wake
+  /// pipe and lets another follow the stops.
   void give_up(int count);
+  /// Closes the wake pipe and lets another follow the stops.
+  void close_wake_pipe();
+
+  /// The wake pipe, non-blocking: its read end, then its write end; -1 when not following.
+  int wake_[2] = {-1, -1};
 
   /// The signal mask from before, put back at the end.
   sigset_t old_mask_{};

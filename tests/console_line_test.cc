@@ -211,6 +211,36 @@ TEST(ConsoleLine, ResumeAsksTheQuestionAgainOnALineOfItsOwn) {
   }
 }
 
+TEST(ConsoleLine, EachBreakThrowsAwayWhatIsTyped) {
+  // Whatever sent the break and whatever the console kept, what is typed and not read yet
+  // is thrown away once for each time breaks are taken in before output or a question,
+  // and not without one; output that went out after a resume may have been answered.
+  MemoryKeyboard keyboard;
+  MemoryJob job;
+  ConsoleLine line(&keyboard, &job);
+  line.begin_output();
+  line.show_output("prompt");
+  EXPECT_EQ(line.question_again(), "");
+  EXPECT_EQ(keyboard.discards, 0U);
+  job.come(Break::kResume);
+  EXPECT_EQ(line.question_again(), "prompt");
+  EXPECT_EQ(keyboard.discards, 1U);
+  job.come(Break::kFlush);
+  line.begin_output();
+  EXPECT_EQ(keyboard.discards, 2U);
+  line.show_output("more");
+  EXPECT_EQ(line.question_again(), "");
+  line.begin_output();
+  job.come(Break::kResume);
+  line.show_output("after", Written::kAfterSignal);
+  EXPECT_EQ(keyboard.discards, 2U);
+  // From the background, nothing is thrown away: the console would stop the program.
+  job.foreground = false;
+  job.come(Break::kResume);
+  line.begin_output();
+  EXPECT_EQ(keyboard.discards, 2U);
+}
+
 TEST(ConsoleLine, CtrlZWithInputFromElsewhereAsksAgainAfterTheLine) {
   // Input from a pipe, the output on a console where Ctrl-Z stopped nothing: what the
   // console echoed is not known, so the question starts a line of its own after a line end.

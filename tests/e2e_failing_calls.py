@@ -12,7 +12,7 @@ from e2e_support import acts, console_for, record_for, start
 from test_support import (CARDS, HANG_LIMIT, NOT_A_NUMBER, READ_ERROR, SCREEN_LIMIT, WRITE_ERROR,
                           drain, eof_key, non_blocking, process_state, read_more, read_until,
                           scratch_folder, sjis, stop_and_resume, transcript, wait_for_delivery,
-                          wait_until)
+                          wait_for_sleep, wait_until)
 
 # How many times a row's fault is made, as the library's record counts it.
 ONCE = range(1, 2)
@@ -62,8 +62,8 @@ class FailingCalls(unittest.TestCase):
              eight_on_console, True),
             ("fstat of a pipe fails: smaller blocks, the same bytes", "fstat:1-:EIO", SOME,
              lambda fail: self.full_pipe(fail, read=True), 0, "", transcript(1000, 1000), True),
-            # Ctrl-Z at a terminal's first program, whose modes cannot be read: the console
-            # is taken to have thrown the line away, and the question comes again.
+            # Ctrl-Z at a terminal's first program, whose modes cannot be read: the line is
+            # thrown away all the same, and the question comes again.
             ("tcgetattr fails, Ctrl-Z at a terminal's first program", "tcgetattr:1-:EIO", SOME,
              self.first_program, 0, "", sjis(CARDS + "\n") + transcript(3, 1) + b"\r\n",
              True),
@@ -75,11 +75,17 @@ class FailingCalls(unittest.TestCase):
              "", sjis(CARDS + "\r") + eight_on_console, True),
             ("pthread_sigmask fails", "pthread_sigmask:1:EINVAL", ONCE, self.stopped_console,
              0, "", eight_on_console, True),
+            ("the wake pipe cannot be made", "pipe2:1:EMFILE", ONCE, self.stopped_console, 0,
+             "", eight_on_console, True),
             ("sigaction fails on the third signal", "sigaction:3:EINVAL", ONCE,
              self.stopped_console, 0, "", eight_on_console, True),
-            ("sigaction fails putting back an ignored SIGTSTP", "sigaction:2:EINVAL", ONCE,
-             lambda fail: self.stopped_console(fail, ignored=True), 0, "", eight_on_console,
-             True),
+            ("sigaction fails catching an ignored SIGTSTP without stopping", "sigaction:2:EINVAL",
+             ONCE,
+             lambda fail: self.stopped_console(fail, ignored=signal.SIGTSTP), 0, "",
+             eight_on_console, True),
+            ("sigaction fails putting back an ignored SIGTTOU", "sigaction:4:EINVAL", ONCE,
+             lambda fail: self.stopped_console(fail, ignored=signal.SIGTTOU), 0, "",
+             eight_on_console, True),
             # No descriptor of its own for the console: faro reads the one it was given.
             ("opening the console anew fails", "open:1:EMFILE", ONCE, self.console, 0, "",
              eight_on_console, True),
@@ -155,21 +161,24 @@ class FailingCalls(unittest.TestCase):
         out = proc.stdout.read()
         return proc.wait(timeout=HANG_LIMIT), out, proc.stderr.read()
 
-    def stopped_console(self, fail: str, ignored: bool = False) -> tuple[int, bytes, bytes]:
+    def stopped_console(self, fail: str, ignored: int = 0) -> tuple[int, bytes, bytes]:
         """Standard input and output one console that echoes nothing, faro in a process
         group of its own, stopped and resumed at the first prompt (or, started with SIGTSTP
-        ignored, sent it), then "8 1" and the end of input typed."""
+        ignored, sent it; started with another signal `ignored`, stopped and resumed all the
+        same), then "8 1" and the end of input typed."""
         leader, follower = console_for(self)
-        ignore = (lambda: signal.signal(signal.SIGTSTP, signal.SIG_IGN)) if ignored else None
+        ignore = (lambda: signal.signal(ignored, signal.SIG_IGN)) if ignored else None
         proc = start(self, stdin=follower, stdout=follower, stderr=subprocess.PIPE,
                      env=self.env(fail), process_group=0, preexec_fn=ignore)
         out = read_until(leader, sjis(CARDS), SCREEN_LIMIT)
-        if ignored:
+        if ignored == signal.SIGTSTP:
             os.kill(proc.pid, signal.SIGTSTP)
             wait_for_delivery(proc.pid, signal.SIGTSTP)
         else:
             stop_and_resume(proc.pid)
             wait_for_delivery(proc.pid, signal.SIGCONT)
+        # Typed once faro has taken the signal in and waits again.
+        wait_for_sleep(proc.pid)
         os.write(leader, b"8 1\r" + eof_key(follower))
         os.close(follower)
         out += drain(leader)

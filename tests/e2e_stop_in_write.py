@@ -6,7 +6,8 @@ import unittest
 
 from e2e_support import acts, console_for, record_for, start
 from test_support import (CARDS, HANG_LIMIT, SCREEN_LIMIT, SHUFFLES, assert_same_text, cycle,
-                          drain, eof_key, read_more, read_until, sjis, wait_for_state)
+                          drain, eof_key, read_more, read_until, sjis, wait_for_sleep,
+                          wait_for_state)
 
 
 class StopInWrite(unittest.TestCase):
@@ -65,5 +66,8 @@ class StopInWrite(unittest.TestCase):
         return screen + drain(leader), status, acts(record)
 
     def resume(self, proc):
+        # What is typed counts once faro has taken the resume in and waits again: the line
+        # being typed until then is thrown away with the break.
         wait_for_state(proc.pid, "T")
         os.kill(proc.pid, signal.SIGCONT)
+        wait_for_sleep(proc.pid)

@@ -11,10 +11,14 @@ import unittest
 from pathlib import Path
 
 from e2e_support import IDLE, assert_asleep, console_for, open_console, start
-from test_support import (CARDS, END, HANG_LIMIT, SCREEN_LIMIT, WRITE_ERROR, cycle, drain, eof_key,
-                          on_console, read_more, read_until, scratch_folder, sjis, stop_and_resume,
-                          transcript, wait_for_delivery, wait_for_read, wait_for_size,
-                          wait_for_state)
+from test_support import (CARDS, END, HANG_LIMIT, SCREEN_LIMIT, SHUFFLES, WRITE_ERROR, cycle, drain,
+                          eof_key, on_console, read_more, read_until, scratch_folder, sjis,
+                          stop_and_resume, transcript, wait_for_delivery, wait_for_read,
+                          wait_for_size, wait_for_sleep, wait_for_state)
+
+# TIOCSIG, the ioctl of a pseudo-terminal's master side that sends a signal to the
+# foreground of its terminal, as Linux numbers it: Python's termios lacks it.
+TIOCSIG = 0x40045436
 
 
 class StopAndResume(unittest.TestCase):
@@ -26,14 +30,17 @@ class StopAndResume(unittest.TestCase):
     input, and compares the whole screen; the answer that counts is the one the screen
     shows. No shell runs here, so nothing stands between the stop and the resume."""
 
-    # Enter is typed as "\r", END as the console's end-of-file key. Once the screen shows
+    # Enter is typed as "\r", END as the console's end-of-file key; "|" in the keys before
+    # waits for the shuffle question before the rest is typed. Once the screen shows
     # every prompt the row expects, the input is ended: by the end-of-file key, or by a
     # Ctrl-Z byte where keys are handed over as typed.
-    # name, mode, keys before, signals, how many prompts are out before the keys after are
-    # typed, keys after, what the console shows (faro's text with "\n" as CR LF, echoes in
-    # [ ]), where standard output goes. The console passes output through unchanged, as
-    # under stty -opost, so an echoed line feed and the shell's fresh line after a resume
-    # keep the cursor's column: what is written there starts with a carriage return.
+    # name, mode, keys before, signals ("ctrl-z, ignored" and "ctrl-z, blocked" with faro
+    # started with SIGTSTP so), how many card questions (or, as a pair, which question how
+    # many times) are out before the keys after are typed, keys after, what the console
+    # shows (faro's text with "\n" as CR LF, echoes in [ ]), where standard output goes.
+    # The console passes output through unchanged, as under stty -opost, so an echoed line
+    # feed and the shell's fresh line after a resume keep the cursor's column: what is
+    # written there starts with a carriage return.
     ROWS = [
         # A blank line typed: the question awaited is still the one asked.
         ("blank line, then a stop", "echo", "\r", "stop", 2, "8 1\r",
@@ -46,8 +53,8 @@ class StopAndResume(unittest.TestCase):
          "[^Z]\n", "console"),
         # faro as a terminal's first program: Ctrl-Z typed there stops nothing, but the
         # console throws the line away and echoes ^Z after it; the question comes again on
-        # a line of its own. Where the console keeps the line, Ctrl-Z is as nothing typed,
-        # and the answer is what the row shows.
+        # a line of its own. Where the console would keep the line (noflsh), faro throws it
+        # away itself: the answer is what is typed after the question asked again.
         ("Ctrl-Z at a terminal's first program", "echo", "12", "ctrl-z", 2, "3 1\r",
          CARDS + "[12^Z]\n" + CARDS + "[3 1\n]\r" + cycle(3, 1)[len(CARDS):] + CARDS + "\n",
          "console"),
@@ -55,13 +62,43 @@ class StopAndResume(unittest.TestCase):
          "ctrl-z", 2, "3 1\r", CARDS + "[12^Z]\n" + CARDS + "[3 1\n]\r" +
          cycle(3, 1)[len(CARDS):] + CARDS + "[^Z]\n", "console"),
         ("Ctrl-Z at a terminal's first program that keeps the line", "echo noflsh", "12",
-         "ctrl-z", 1, "3 1\r", CARDS + "[12^Z3 1\n]\r" + cycle(123, 1)[len(CARDS):] + CARDS +
-         "\n", "console"),
+         "ctrl-z", 2, "3 1\r", CARDS + "[12^Z]\n" + CARDS + "[3 1\n]\r" +
+         cycle(3, 1)[len(CARDS):] + CARDS + "\n", "console"),
+        # Started with SIGTSTP ignored, or held back by the mask, faro is not stopped, but
+        # Ctrl-Z throws the line away all the same, and the question comes again.
+        ("Ctrl-Z at a first program started with SIGTSTP ignored", "echo", "12",
+         "ctrl-z, ignored", 2, "3 1\r", CARDS + "[12^Z]\n" + CARDS + "[3 1\n]\r" +
+         cycle(3, 1)[len(CARDS):] + CARDS + "\n", "console"),
+        ("Ctrl-Z at a first program started with SIGTSTP ignored, keys as typed",
+         "-icanon isig", "12", "ctrl-z, ignored", 2, "3 1\r", CARDS + "[12^Z]\n" + CARDS +
+         "[3 1\n]\r" + cycle(3, 1)[len(CARDS):] + CARDS + "[^Z]\n", "console"),
+        ("Ctrl-Z at a first program started with SIGTSTP blocked", "echo", "12",
+         "ctrl-z, blocked", 2, "3 1\r", CARDS + "[12^Z]\n" + CARDS + "[3 1\n]\r" +
+         cycle(3, 1)[len(CARDS):] + CARDS + "\n", "console"),
+        ("Ctrl-Z at a first program started with SIGTSTP blocked, keys as typed",
+         "-icanon isig", "12", "ctrl-z, blocked", 2, "3 1\r", CARDS + "[12^Z]\n" + CARDS +
+         "[3 1\n]\r" + cycle(3, 1)[len(CARDS):] + CARDS + "[^Z]\n", "console"),
+        # SIGTSTP sent through the console's master side (TIOCSIG), as a terminal
+        # emulator's suspend does: the console marks it as its own but throws nothing
+        # away, and nothing echoes; faro throws the line away itself.
+        ("SIGTSTP through the master at a terminal's first program", "echo", "12", "master",
+         2, "3 1\r", CARDS + "[12]\n" + CARDS + "[3 1\n]\r" + cycle(3, 1)[len(CARDS):] +
+         CARDS + "\n", "console"),
+        ("SIGTSTP through the master at the shuffle question", "echo", "5\r|1", "master",
+         (SHUFFLES, 2), "2\r", CARDS + "[5\n]\r" + SHUFFLES + "[1]\n" + SHUFFLES +
+         "[2\n]\r" + cycle(5, 2)[len(CARDS + SHUFFLES):] + CARDS + "\n", "console"),
         ("stop at the prompt", "echo", "", "stop", 2, "8 1\r",
-         CARDS + "\r" + CARDS + "[8 1\n]\r" + cycle(8, 1)[len(CARDS):] + CARDS + "\n", "console"),
-        ("half an answer typed, keys as typed", "-icanon", "12", "stop", 2, "3 1\r",
-         CARDS + "[12]\r" + CARDS + "[3 1\n]\r" + cycle(3, 1)[len(CARDS):] + CARDS + "[^Z]\n",
+         CARDS + "\r" + CARDS + "[8 1\n]\r" + cycle(8, 1)[len(CARDS):] + CARDS + "\n",
          "console"),
+        ("half an answer typed, keys as typed", "-icanon", "12", "stop", 2, "3 1\r",
+         CARDS + "[12]\r" + CARDS + "[3 1\n]\r" + cycle(3, 1)[len(CARDS):] + CARDS +
+         "[^Z]\n", "console"),
+        # Stopped and resumed with "12" still in the console's line, as a stop signal that
+        # a program sends leaves it, and Ctrl-Z where the console keeps the line (noflsh):
+        # faro throws it away itself.
+        ("half an answer typed, a stop that the console did not flush", "echo", "12", "stop",
+         2, "3 1\r", CARDS + "[12]\r" + CARDS + "[3 1\n]\r" + cycle(3, 1)[len(CARDS):] +
+         CARDS + "\n", "console"),
         ("cont alone", "echo", "", "cont", 1, "8 1\r",
          CARDS + "[8 1\n]\r" + cycle(8, 1)[len(CARDS):] + CARDS + "\n", "console"),
         # faro in a session of its own, a process group that no shell controls (orphaned):
@@ -101,6 +138,7 @@ class StopAndResume(unittest.TestCase):
         wait_for_size(out_path, len(sjis(CARDS)))
         stop_and_resume(proc.pid)
         wait_for_delivery(proc.pid, signal.SIGCONT)
+        wait_for_sleep(proc.pid)
         assert_asleep(self, proc.pid, IDLE, "after the resume")
         os.write(leader, b"8 1\r" + eof_key(follower))
         self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
@@ -111,19 +149,46 @@ class StopAndResume(unittest.TestCase):
 
     def test_console_gone_while_stopped_ends_the_run_with_the_write_complaint(self):
         # The console hangs up while faro is stopped, with SIGHUP ignored: resumed, faro
-        # cannot ask again, reports so and ends, rather than wait for an answer.
-        leader, follower = open_console("echo")
-        proc = start(self, stdin=follower, stdout=follower, stderr=subprocess.PIPE,
-                     process_group=0, env=dict(os.environ, LC_ALL="C"),
-                     preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+        # cannot ask again, reports so and ends, rather than wait for an answer, whether
+        # its input is typed there or comes through a pipe that stays silent.
+        for stdin in ("console", "pipe"):
+            with self.subTest(stdin=stdin):
+                leader, follower = open_console("echo")
+                read_end, write_end = os.pipe()
+                proc = start(self, stdin=follower if stdin == "console" else read_end,
+                             stdout=follower, stderr=subprocess.PIPE, process_group=0,
+                             env=dict(os.environ, LC_ALL="C"),
+                             preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+                os.close(follower)
+                os.close(read_end)
+                self.addCleanup(os.close, write_end)
+                read_until(leader, sjis(CARDS), SCREEN_LIMIT)
+                os.kill(proc.pid, signal.SIGTSTP)
+                wait_for_state(proc.pid, "T")
+                os.close(leader)
+                os.kill(proc.pid, signal.SIGCONT)
+                self.assertEqual(proc.wait(timeout=HANG_LIMIT), 1)
+                self.assertEqual(proc.stderr.read(), sjis(WRITE_ERROR))
+
+    def test_stdin_a_pipe_a_stop_asks_again(self):
+        # Standard input a pipe, standard output the console: resumed, faro asks again
+        # where the shell's fresh line would be (no shell runs here, so it follows the
+        # first question), and the answer then written to the pipe is used.
+        leader, follower = console_for(self, "echo")
+        read_end, write_end = os.pipe()
+        proc = start(self, stdin=read_end, stdout=follower, stderr=follower, process_group=0,
+                     env=dict(os.environ, LC_ALL="C.UTF-8"))
+        os.close(read_end)
+        screen = read_until(leader, on_console(CARDS, "utf-8"), SCREEN_LIMIT)
+        stop_and_resume(proc.pid)
+        screen = read_more(leader, screen, on_console(CARDS, "utf-8"), 2)
+        os.write(write_end, b"3 1\n")
+        os.close(write_end)
+        self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
         os.close(follower)
-        read_until(leader, sjis(CARDS), SCREEN_LIMIT)
-        os.kill(proc.pid, signal.SIGTSTP)
-        wait_for_state(proc.pid, "T")
-        os.close(leader)
-        os.kill(proc.pid, signal.SIGCONT)
-        self.assertEqual(proc.wait(timeout=HANG_LIMIT), 1)
-        self.assertEqual(proc.stderr.read(), sjis(WRITE_ERROR))
+        screen += drain(leader)
+        self.assertEqual(screen, on_console(CARDS + CARDS + cycle(3, 1)[len(CARDS):] + CARDS +
+                                            "\n", "utf-8"))
 
     def test_background_read_stops_until_fg_then_asks_again(self):
         # A job in the background of the console its session controls, as `faro &` is:
@@ -161,7 +226,7 @@ class StopAndResume(unittest.TestCase):
         self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
         os.close(follower)
 
-    def check(self, mode: str, before: str, signals: str, again: int, after: str, shown: str,
+    def check(self, mode: str, before: str, signals: str, again, after: str, shown: str,
               stdout: str):
         leader, follower = console_for(self, mode)
         out_path = self.out_file()
@@ -169,14 +234,24 @@ class StopAndResume(unittest.TestCase):
         out = follower if on_screen else os.open(out_path, os.O_WRONLY | os.O_CREAT)
         typed_end = eof_key(follower)
         end = b"\x1a" if "-icanon" in mode.split() else typed_end
+        signals, _, started = signals.partition(", ")
 
         def type_keys(text: str):
             os.write(leader, text.encode().replace(END.encode(), typed_end))
         group = {"start_new_session": True} if signals == "orphan" else {"process_group": 0}
-        if signals == "ctrl-z":
-            # A session of its own, whose controlling terminal the console is.
-            group = {"start_new_session": True,
-                     "preexec_fn": lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)}
+        if signals in ("ctrl-z", "master"):
+            # A session of its own, whose controlling terminal the console is, started
+            # with SIGTSTP as the row says.
+            # faro is started so: a failed check here fails the start.
+            def first_program():
+                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+                if started == "ignored":
+                    signal.signal(signal.SIGTSTP, signal.SIG_IGN)
+                    assert signal.getsignal(signal.SIGTSTP) == signal.SIG_IGN
+                elif started == "blocked":
+                    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTSTP})
+                    assert signal.SIGTSTP in signal.pthread_sigmask(signal.SIG_BLOCK, [])
+            group = {"start_new_session": True, "preexec_fn": first_program}
         proc = start(self, stdin=follower, stdout=out, stderr=follower,
                      env=dict(os.environ, LC_ALL="C.UTF-8"), **group)
         prompt = on_console(CARDS, "utf-8")
@@ -186,14 +261,22 @@ class StopAndResume(unittest.TestCase):
         else:
             os.close(out)
             wait_for_size(out_path, len(sjis(CARDS)))
-        type_keys(before)
-        # faro has read what was typed before the signals come: the console has taken it
-        # once it has echoed it, and faro has read it once nothing waits any more.
-        echo = before.replace(END, "").replace("\r", "\n").encode()
-        screen = read_more(leader, screen, echo) if echo else screen
-        wait_for_read(follower)
+        for at, part in enumerate(before.split("|")):
+            if at:
+                screen = read_more(leader, screen, on_console(SHUFFLES, "utf-8"))
+            type_keys(part)
+            # faro has read what was typed before the signals come: the console has taken
+            # it once it has echoed it, and faro has read it once nothing waits any more.
+            echo = part.replace(END, "").replace("\r", "\n").encode()
+            screen = read_more(leader, screen, echo) if echo else screen
+            wait_for_read(follower)
         if signals == "stop":
             stop_and_resume(proc.pid)
+            if not on_screen:
+                # Typed keys count from the moment faro has taken the resume in, which the
+                # question asked again shows where there is one.
+                wait_for_delivery(proc.pid, signal.SIGCONT)
+                wait_for_sleep(proc.pid)
         elif signals == "orphan":
             # Taken in, and so done with, before anything more is typed: Ctrl-Z's signal
             # and a background write's, neither sent by the console.
@@ -203,6 +286,11 @@ class StopAndResume(unittest.TestCase):
         elif signals == "ctrl-z":
             os.write(leader, bytes([termios.tcgetattr(follower)[6][termios.VSUSP][0]]))
             screen = read_more(leader, screen, b"^Z")
+            if started != "blocked":
+                wait_for_delivery(proc.pid, signal.SIGTSTP)
+        elif signals == "master":
+            # The ioctl fails unless the signal was sent.
+            fcntl.ioctl(leader, TIOCSIG, signal.SIGTSTP)
             wait_for_delivery(proc.pid, signal.SIGTSTP)
         else:
             os.kill(proc.pid, signal.SIGCONT)
@@ -210,7 +298,8 @@ class StopAndResume(unittest.TestCase):
             wait_for_delivery(proc.pid, signal.SIGCONT)
         if on_screen:
             # The question asked again, if it is, before the answer's echo.
-            screen = read_more(leader, screen, prompt, again)
+            asked, times = again if isinstance(again, tuple) else (CARDS, again)
+            screen = read_more(leader, screen, on_console(asked, "utf-8"), times)
         type_keys(after)
         if on_screen:
             screen = read_more(leader, screen, prompt, shown.count(CARDS))

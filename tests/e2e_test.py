@@ -15,6 +15,7 @@ SUITE is one of:
   read_window  a stop between the wait for input and the read (stop_before_read.cc)
   stop_in_write  stops inside a write to the console, before or after its bytes
                (stop_in_write.cc)
+  flush_window  Ctrl-Z between the look for a break and the wait (hold_before_wait.cc)
   failing_calls  system calls that fail on purpose (with failing_calls.cc preloaded)
   windows_faults  Windows calls that fail on purpose (faro_faults.exe, windows_faults.cc)
   slow         2147483647 shuffles of an empty deck (40 GB of output; not run by CTest)
@@ -37,6 +38,7 @@ from e2e_arrangements import Arrangements
 from e2e_cmd import CommandPrompt
 from e2e_console import Console, ConsoleScreen
 from e2e_failing_calls import FailingCalls
+from e2e_flush_window import FlushWindow
 from e2e_faults import Faults
 from e2e_read_window import ReadWindow
 from e2e_slow import Slow
@@ -55,7 +57,7 @@ SUITES = {"transcripts": [Transcripts], "faults": [Faults],
           "console": [Console, ConsoleScreen, Arrangements], "stops": [StopAndResume],
           "streams": [Streams], "cmd": [CommandPrompt], "zero_write": [ZeroWrite],
           "stop_window": [StopWindow], "read_window": [ReadWindow],
-          "stop_in_write": [StopInWrite],
+          "stop_in_write": [StopInWrite], "flush_window": [FlushWindow],
           "failing_calls": [FailingCalls],
           "windows_faults": [WindowsFaults],
           "slow": [Slow]}

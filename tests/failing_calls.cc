@@ -148,6 +148,13 @@ extern "C" int pthread_sigmask(int how, const sigset_t* mask, sigset_t* old) {
   return real_pthread_sigmask(how, mask, old);
 }
 
+extern "C" int pipe2(int ends[2], int flags) {
+  static const auto real_pipe2 = real<int (*)(int*, int)>("pipe2");
+  static unsigned long uses = 0;
+  if (fails("pipe2", uses)) return -1;
+  return real_pipe2(ends, flags);
+}
+
 extern "C" int ttyname_r(int fd, char* name, size_t size) {
   static const auto real_ttyname_r = real<int (*)(int, char*, size_t)>("ttyname_r");
   static unsigned long uses = 0;

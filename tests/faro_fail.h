@@ -37,7 +37,7 @@ inline const Failure& failure() {
     static char call[32];
     static char error[32];
     char count[32];
-    if (std::sscanf(text, "%31[A-Za-z_]:%31[0-9-]:%31s", call, count, error) != 3) {
+    if (std::sscanf(text, "%31[A-Za-z0-9_]:%31[0-9-]:%31s", call, count, error) != 3) {
       std::fprintf(stderr, "FARO_FAIL=%s is not CALL:N:ERROR\n", text);
       std::_Exit(99);
     }

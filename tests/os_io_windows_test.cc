@@ -63,5 +63,22 @@ TEST(FdSinkOnAConsole, CharacterFinishedOnAConsoleThatIsGoneFails) {
   EXPECT_FALSE(sink.write("\x4a", 1));
 }
 
+TEST(FdSource, WhatIsTypedStaysWhereNoBreakComes) {
+  // A console program on Windows is never stopped: nothing is thrown away, and the bytes
+  // written to a pipe are read as they were written.
+  int ends[2];
+  ASSERT_EQ(::_pipe(ends, 4096, _O_BINARY), 0);
+  const Fd reader(ends[0]);
+  const Fd writer(ends[1]);
+  ASSERT_EQ(::_write(writer.get(), "8 1\n", 4), 4);
+  const StopSignals stops(-1);
+  FdSource source(reader.get(), Device::kOther, stops, TypedAt::kElsewhere);
+  source.discard_typed();
+  char buffer[8];
+  const Chunk chunk = source.read(buffer, sizeof buffer);
+  EXPECT_EQ(chunk.read, Read::kBytes);
+  EXPECT_EQ(std::string_view(buffer, chunk.size), "8 1\n");
+}
+
 }  // namespace
 }  // namespace faro

@@ -44,7 +44,7 @@ extern "C" int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const s
   static const auto real_ppoll =
       reinterpret_cast<int (*)(pollfd*, nfds_t, const timespec*, const sigset_t*)>(
           ::dlsym(RTLD_NEXT, "ppoll"));
-  if (count == 1) stop_before_waiting_on(fds[0].fd);
+  if (count >= 1) stop_before_waiting_on(fds[0].fd);
   return real_ppoll(fds, count, timeout, mask);
 }
 

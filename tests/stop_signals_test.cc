@@ -171,6 +171,40 @@ TEST(StopSignals, AFailedMaskLeavesTheSignalsToTheNext) {
   EXPECT_TRUE(held_back(SIGCONT));
 }
 
+TEST(StopSignals, SigtstpIgnoredOrHeldBackIsCaughtAndLetThroughTheWait) {
+  // Started with SIGTSTP ignored, or held back by the mask, the program is not to be
+  // stopped by it, but a Ctrl-Z is still to be seen: it is caught, and the wait lets it
+  // through; afterwards it is ignored or held back again.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before {};
+  ASSERT_EQ(::sigaction(SIGTSTP, &ignore, &before), 0);
+  {
+    const StopSignals stops(STDOUT_FILENO);
+    ASSERT_TRUE(stops.following());
+    struct sigaction now {};
+    ASSERT_EQ(::sigaction(SIGTSTP, nullptr, &now), 0);
+    EXPECT_NE(now.sa_handler, SIG_IGN);
+    EXPECT_NE(now.sa_handler, SIG_DFL);
+    EXPECT_GE(stops.wake_fd(), 0);
+  }
+  struct sigaction after {};
+  ASSERT_EQ(::sigaction(SIGTSTP, &before, &after), 0);
+  EXPECT_EQ(after.sa_handler, SIG_IGN);
+  sigset_t tstp{};
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &tstp, nullptr), 0);
+  {
+    const StopSignals stops(STDOUT_FILENO);
+    ASSERT_TRUE(stops.following());
+    EXPECT_TRUE(held_back(SIGTSTP));
+    EXPECT_EQ(sigismember(stops.wait_mask(), SIGTSTP), 0);
+  }
+  EXPECT_TRUE(held_back(SIGTSTP));
+  ASSERT_EQ(::pthread_sigmask(SIG_UNBLOCK, &tstp, nullptr), 0);
+}
+
 TEST(StopSignals, OneThatFollowsNothingLeavesTheOwnersSignalsAsTheyAre) {
   // Gone, the second puts back nothing: the owner's handlers and mask stay, and the owner
   // is still the one that follows, so that a third follows nothing either.

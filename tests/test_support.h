@@ -99,7 +99,10 @@ class MemoryKeyboard : public Keyboard {
   Echo echo() const override { return echoes; }
   bool keys_as_typed() const override { return key_by_key; }
   bool line_feed_returns() const override { return feeds_return; }
+  void discard_typed() const override { ++discards; }
 
+  /// How many times what was typed has been thrown away, as after a break.
+  mutable unsigned discards = 0;
   /// How many typed bytes wait to be read, when no input typed ahead was given.
   std::size_t waiting = 0;
   /// What the console shows of what is typed.

@@ -298,6 +298,15 @@ def wait_for_state(pid: int, state: str, limit: float = SCREEN_LIMIT):
                lambda: f"process {pid} is in state {process_state(pid)}, not {state}", limit)
 
 
+def wait_for_sleep(pid: int, limit: float = SCREEN_LIMIT):
+    """Waits until process `pid` sleeps in a system call, as in its wait for input: after a
+    signal it has taken in, it has done all that the signal makes it do before it waits."""
+    def now() -> tuple[str, str]:
+        return process_state(pid), Path(f"/proc/{pid}/syscall").read_text().split()[0]
+    wait_until(lambda: now()[0] == "S" and now()[1] != "running",
+               lambda: f"process {pid} does not sleep in a system call: {now()}", limit)
+
+
 def wait_for_read(console: int, limit: float = SCREEN_LIMIT):
     """Waits until nothing typed at `console` waits to be read any more."""
     wait_until(lambda: typed_waiting(console) == 0,
