@@ -52,6 +52,13 @@ class ByteSource {
   virtual Chunk read(char* buffer, std::size_t capacity) = 0;
 };
 
+/// Where the shell that stops and resumes the program shows its own lines, and so leaves
+/// the fresh line that a resume starts on.
+enum class Shell {
+  kHere,       ///< on the console that shows the program's text, or where none other is known
+  kElsewhere,  ///< on another console, the one the input is typed at
+};
+
 /// The stops and resumes of the program at the console that shows its text, as that
 /// console's job control makes them.
 class JobControl {

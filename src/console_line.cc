@@ -115,8 +115,9 @@ bool ConsoleLine::take_breaks(Typed typed) {
     echoed_on_line_ = true;
   }
   // After a resume the shell has left the cursor on a fresh line: at its start where the
-  // console returns on a line feed, in the column its line feed kept otherwise.
-  if (resumes != resumes_) {
+  // console returns on a line feed, in the column its line feed kept otherwise. A shell
+  // on another console leaves this one's cursor where it was.
+  if (resumes != resumes_ && shell_ == Shell::kHere) {
     cursor_ = typed_ == nullptr ? Cursor::kLineStart : after_line_feed();
     echoed_on_line_ = false;
   }

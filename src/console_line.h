@@ -30,8 +30,10 @@ class ConsoleLine {
  public:
   /// `typed` is the console's own keyboard when the program reads its input from there,
   /// or null when the input comes from elsewhere; `job` is the console's job control, or
-  /// null where the program is never stopped there.
-  ConsoleLine(const Keyboard* typed, const JobControl* job) : typed_(typed), job_(job) {}
+  /// null where the program is never stopped there; `shell` says where the shell that
+  /// resumes the program leaves its fresh line.
+  ConsoleLine(const Keyboard* typed, const JobControl* job, Shell shell = Shell::kHere)
+      : typed_(typed), job_(job), shell_(shell) {}
 
   /// Output is about to be handed to the console: what waits to be read now was echoed
   /// before it, and after a break that came since the line was last followed it starts
@@ -91,6 +93,7 @@ class ConsoleLine {
 
   const Keyboard* typed_;
   const JobControl* job_;
+  const Shell shell_;
   Cursor cursor_ = Cursor::kLineStart;
   /// The job control's counts of resumes and of flushes taken in so far.
   unsigned resumes_ = 0;

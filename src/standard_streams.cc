@@ -35,22 +35,27 @@ const Keyboard* StandardStreams::keyboard() const {
   return &typed_there;
 }
 
+Console StandardStreams::console() const {
+  return {.out_on_console = console_ == kStdout,
+          .err_on_console = on_console(kStderr, err_device_, console_),
+          .keyboard = keyboard(),
+          .job = followed_ >= 0 ? &stops_ : nullptr,
+          .shell = shell_of(in_device_ == Device::kConsole, typed_)};
+}
+
 StandardStreams::StandardStreams()
     : in_device_(device_of(kStdin)),
       out_device_(device_of(kStdout)),
       err_device_(device_of(kStderr)),
       console_(text_console(out_device_, err_device_)),
-      typed_(on_console(kStdin, in_device_, console_)),
+      followed_(followed_console(console_, in_device_ == Device::kConsole)),
+      typed_(on_console(kStdin, in_device_, followed_)),
       charset_(charset_for(console_)),
-      stops_(console_),
+      stops_(followed_),
       stdin_(kStdin, in_device_, stops_, typed_ ? TypedAt::kTextConsole : TypedAt::kElsewhere),
       stdout_(kStdout, out_device_, charset_),
       stderr_(kStderr, err_device_, charset_),
-      wired_(stdin_, stdout_, stderr_,
-             {.out_on_console = console_ == kStdout,
-              .err_on_console = on_console(kStderr, err_device_, console_),
-              .keyboard = keyboard(),
-              .job = console_ >= 0 ? &stops_ : nullptr}) {
+      wired_(stdin_, stdout_, stderr_, console()) {
   use_binary_streams();
 }
 

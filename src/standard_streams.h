@@ -31,6 +31,8 @@ class StandardStreams {
  private:
   /// The console's keyboard when standard input is typed there, or null.
   const Keyboard* keyboard() const;
+  /// The console as the wired streams follow it.
+  Console console() const;
 
   /// What each standard stream's descriptor is, asked of the system once.
   const Device in_device_;
@@ -38,7 +40,9 @@ class StandardStreams {
   const Device err_device_;
   /// The console that shows faro's text, or -1.
   const int console_;
-  /// Whether standard input is typed at the console.
+  /// The console whose stops are followed: console_, or standard input's, or -1.
+  const int followed_;
+  /// Whether standard input is typed at the console whose stops are followed.
   const bool typed_;
   /// How the consoles show faro's text, decided when a console shows it.
   const ConsoleCharset charset_;

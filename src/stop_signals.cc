@@ -215,6 +215,15 @@ unsigned StopSignals::flushes() const {
   return following_ ? static_cast<unsigned>(flushed_lines) : 0;
 }
 
+int followed_console(int text, bool input_on_console) {
+  if (text >= 0) return text;
+  return input_on_console ? STDIN_FILENO : -1;
+}
+
+Shell shell_of(bool input_on_console, bool typed_there) {
+  return input_on_console && !typed_there ? Shell::kElsewhere : Shell::kHere;
+}
+
 bool in_foreground(int fd) {
   const pid_t group = ::tcgetpgrp(fd);
   return group == -1 || group == ::getpgrp();

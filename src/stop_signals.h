@@ -16,6 +16,16 @@ namespace faro {
 /// always on Windows, which has no job control.
 bool in_foreground(int fd);
 
+/// The console whose stops are followed: `text`, the console that shows faro's text; where
+/// none does (-1), standard input when `input_on_console` says it is a console, as its
+/// breaks still throw away what is typed; -1 when neither. On Windows, `text`.
+int followed_console(int text, bool input_on_console);
+
+/// Where the shell that resumes the program leaves its fresh line: on another console when
+/// standard input is a console (`input_on_console`) but not the one whose stops are
+/// followed (`typed_there` false), else on that one. On Windows, always there.
+Shell shell_of(bool input_on_console, bool typed_there);
+
 /// Follows the program's stops and resumes at the console that shows its text: it catches
 /// the stop signals, stops the program as they would and counts each stop that a resume
 /// ends, and each Ctrl-Z there that stopped nothing (every one, where the program was

@@ -6,6 +6,11 @@ namespace faro {
 
 bool in_foreground(int /*fd*/) { return true; }
 
+// A console program is never stopped and has one console: the one that shows its text.
+int followed_console(int text, bool /*input_on_console*/) { return text; }
+
+Shell shell_of(bool /*input_on_console*/, bool /*typed_there*/) { return Shell::kHere; }
+
 StopSignals::StopSignals(int console) : console_(console) {}
 
 StopSignals::~StopSignals() = default;

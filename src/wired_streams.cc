@@ -4,7 +4,7 @@
 namespace faro {
 
 WiredStreams::WiredStreams(ByteSource& in, ByteSink& out, ByteSink& err, const Console& console)
-    : line_(console.keyboard, console.job),
+    : line_(console.keyboard, console.job, console.shell),
       out_(out, console.out_on_console ? Buffering::kNone : Buffering::kBlocks,
            console.out_on_console ? &line_ : nullptr),
       err_(err, Buffering::kNone, console.err_on_console ? &line_ : nullptr),

@@ -19,6 +19,8 @@ struct Console {
   const Keyboard* keyboard = nullptr;
   /// The console's job control, or null where the program is never stopped there.
   const JobControl* job = nullptr;
+  /// Where the shell that resumes the program leaves its fresh line.
+  Shell shell = Shell::kHere;
 };
 
 /// Standard input, output and error as text streams, tied together: the input flushes the

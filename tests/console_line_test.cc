@@ -241,6 +241,17 @@ TEST(ConsoleLine, EachBreakThrowsAwayWhatIsTyped) {
   EXPECT_EQ(keyboard.discards, 2U);
 }
 
+TEST(ConsoleLine, ShellOnAnotherConsoleLeavesThisOnesCursor) {
+  // Typed at another console, where the shell leaves its fresh line after a resume: the
+  // question asked again here starts a line of its own after the one it stood on.
+  MemoryJob job;
+  ConsoleLine line(nullptr, &job, Shell::kElsewhere);
+  line.begin_output();
+  line.show_output("prompt");
+  job.come(Break::kResume);
+  EXPECT_EQ(line.question_again(), "\nprompt");
+}
+
 TEST(ConsoleLine, CtrlZWithInputFromElsewhereAsksAgainAfterTheLine) {
   // Input from a pipe, the output on a console where Ctrl-Z stopped nothing: what the
   // console echoed is not known, so the question starts a line of its own after a line end.

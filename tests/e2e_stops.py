@@ -170,6 +170,49 @@ class StopAndResume(unittest.TestCase):
                 self.assertEqual(proc.wait(timeout=HANG_LIMIT), 1)
                 self.assertEqual(proc.stderr.read(), sjis(WRITE_ERROR))
 
+    def test_stdin_the_only_console_a_stop_throws_the_answer_begun_away(self):
+        # Standard input the console, handing over keys as typed, standard output a file and
+        # standard error elsewhere: "12" is read, a stop and a resume throw it away with the
+        # line, and the answer is the "3 1" typed after them, as the shell's fresh line
+        # shows it.
+        leader, follower = console_for(self, "-icanon")
+        out_path = self.out_file()
+        out = os.open(out_path, os.O_WRONLY | os.O_CREAT)
+        proc = start(self, stdin=follower, stdout=out, stderr=subprocess.DEVNULL,
+                     process_group=0)
+        os.close(out)
+        wait_for_size(out_path, len(sjis(CARDS)))
+        os.write(leader, b"12")
+        read_until(leader, b"12", SCREEN_LIMIT)
+        wait_for_read(follower)
+        stop_and_resume(proc.pid)
+        wait_for_delivery(proc.pid, signal.SIGCONT)
+        wait_for_sleep(proc.pid)
+        os.write(leader, b"3 1\r\x1a")
+        self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
+        os.close(follower)
+        self.assertEqual(out_path.read_bytes(), transcript(3, 1))
+
+    def test_stdout_another_console_asks_again_on_a_line_of_its_own(self):
+        # Typed at the shell's console, shown on another: the shell's fresh line after the
+        # resume is on the first, so the question asked again on the second starts a line
+        # of its own there.
+        leader, follower = console_for(self, "echo")
+        other_leader, other_follower = console_for(self, "echo")
+        proc = start(self, stdin=follower, stdout=other_follower, stderr=follower,
+                     process_group=0, env=dict(os.environ, LC_ALL="C.UTF-8"))
+        os.close(other_follower)
+        screen = read_until(other_leader, on_console(CARDS, "utf-8"), SCREEN_LIMIT)
+        stop_and_resume(proc.pid)
+        screen = read_more(other_leader, screen, on_console(CARDS, "utf-8"), 2)
+        os.write(leader, b"3 1\r")
+        screen = read_more(other_leader, screen, on_console(CARDS, "utf-8"), 3)
+        os.write(leader, eof_key(follower))
+        self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
+        os.close(follower)
+        screen += drain(other_leader)
+        self.assertEqual(screen, on_console(CARDS + "\n" + cycle(3, 1) + CARDS + "\n", "utf-8"))
+
     def test_stdin_a_pipe_a_stop_asks_again(self):
         # Standard input a pipe, standard output the console: resumed, faro asks again
         # where the shell's fresh line would be (no shell runs here, so it follows the
