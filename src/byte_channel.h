@@ -59,6 +59,15 @@ enum class Shell {
   kElsewhere,  ///< on another console, the one the input is typed at
 };
 
+/// What standard input comes through, where it is not typed at the console whose stops
+/// are followed.
+enum class Input {
+  kOther,  ///< a file, another console, or nothing a break cuts an answer in
+  /// a pipe, through which what is typed at the console may come (as `cat | faro` makes
+  /// it): a break cuts an answer begun there, as it cuts one typed at the console
+  kPipe,
+};
+
 /// The stops and resumes of the program at the console that shows its text, as that
 /// console's job control makes them.
 class JobControl {

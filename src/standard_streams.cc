@@ -40,7 +40,8 @@ Console StandardStreams::console() const {
           .err_on_console = on_console(kStderr, err_device_, console_),
           .keyboard = keyboard(),
           .job = followed_ >= 0 ? &stops_ : nullptr,
-          .shell = shell_of(in_device_ == Device::kConsole, typed_)};
+          .shell = shell_of(in_device_ == Device::kConsole, typed_),
+          .input = input_of(kStdin)};
 }
 
 StandardStreams::StandardStreams()

@@ -26,6 +26,10 @@ int followed_console(int text, bool input_on_console);
 /// followed (`typed_there` false), else on that one. On Windows, always there.
 Shell shell_of(bool input_on_console, bool typed_there);
 
+/// What `fd`, standard input, comes through: a pipe or something else. On Windows, where no
+/// break ever cuts an answer, always something else.
+Input input_of(int fd);
+
 /// Follows the program's stops and resumes at the console that shows its text: it catches
 /// the stop signals, stops the program as they would and counts each stop that a resume
 /// ends, and each Ctrl-Z there that stopped nothing (every one, where the program was

@@ -77,10 +77,11 @@ void TextOutput::append(const char* data, std::size_t size) {
   if (failed_) used_ = 0;
 }
 
-TextInput::TextInput(ByteSource& source, TextOutput& tied, ConsoleLine& line)
+TextInput::TextInput(ByteSource& source, TextOutput& tied, ConsoleLine& line, Input input)
     : source_(source),
       tied_(tied),
       line_(line),
+      input_(input),
       buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 int TextInput::peek() {

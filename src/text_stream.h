@@ -113,8 +113,8 @@ class TextInput {
 
   /// `line` is the line of the console that shows the program's text, which echoes what is
   /// typed for this stream when it is typed there; with no console, a line that follows no
-  /// keyboard and no job control.
-  TextInput(ByteSource& source, TextOutput& tied, ConsoleLine& line);
+  /// keyboard and no job control. `input` says what the input comes through otherwise.
+  TextInput(ByteSource& source, TextOutput& tied, ConsoleLine& line, Input input = Input::kOther);
   TextInput(const TextInput&) = delete;
   TextInput& operator=(const TextInput&) = delete;
 
@@ -131,9 +131,12 @@ class TextInput {
     return line_.keyboard() != nullptr && line_.keyboard()->keys_as_typed();
   }
   /// How many times the console has thrown away the line being typed for this input, as
-  /// a stop and a resume do and Ctrl-Z where it stops nothing: each time the console no
-  /// longer shows what was typed before, and an answer begun then is to be dropped.
-  unsigned breaks() const { return line_.keyboard() != nullptr ? line_.breaks() : 0; }
+  /// a stop and a resume do and Ctrl-Z where it stops nothing, when the input is typed
+  /// there or may be, through a pipe: each time the console no longer shows what was
+  /// typed before, and an answer begun then is to be dropped.
+  unsigned breaks() const {
+    return line_.keyboard() != nullptr || input_ == Input::kPipe ? line_.breaks() : 0;
+  }
 
  private:
   /// Asks the question again on a line of its own after a break, where the output that
@@ -146,6 +149,8 @@ class TextInput {
   ByteSource& source_;
   TextOutput& tied_;
   ConsoleLine& line_;
+  /// What the input comes through, where it is not typed at the console.
+  const Input input_;
   bool ended_ = false;
   bool failed_ = false;
   std::size_t pos_ = 0;

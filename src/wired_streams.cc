@@ -8,7 +8,7 @@ WiredStreams::WiredStreams(ByteSource& in, ByteSink& out, ByteSink& err, const C
       out_(out, console.out_on_console ? Buffering::kNone : Buffering::kBlocks,
            console.out_on_console ? &line_ : nullptr),
       err_(err, Buffering::kNone, console.err_on_console ? &line_ : nullptr),
-      in_(in, out_, line_) {
+      in_(in, out_, line_, console.input) {
   err_.tie(out_);
 }
 

@@ -21,6 +21,8 @@ struct Console {
   const JobControl* job = nullptr;
   /// Where the shell that resumes the program leaves its fresh line.
   Shell shell = Shell::kHere;
+  /// What standard input comes through, where it is not typed at the console.
+  Input input = Input::kOther;
 };
 
 /// Standard input, output and error as text streams, tied together: the input flushes the

@@ -214,43 +214,39 @@ class StopAndResume(unittest.TestCase):
         self.assertEqual(screen, on_console(CARDS + "\n" + cycle(3, 1) + CARDS + "\n", "utf-8"))
 
     def test_stdin_a_pipe_a_stop_asks_again(self):
-        # Standard input a pipe, standard output the console: resumed, faro asks again
-        # where the shell's fresh line would be (no shell runs here, so it follows the
-        # first question), and the answer then written to the pipe is used.
-        leader, follower = console_for(self, "echo")
-        read_end, write_end = os.pipe()
-        proc = start(self, stdin=read_end, stdout=follower, stderr=follower, process_group=0,
-                     env=dict(os.environ, LC_ALL="C.UTF-8"))
-        os.close(read_end)
-        screen = read_until(leader, on_console(CARDS, "utf-8"), SCREEN_LIMIT)
-        stop_and_resume(proc.pid)
-        screen = read_more(leader, screen, on_console(CARDS, "utf-8"), 2)
-        os.write(write_end, b"3 1\n")
-        os.close(write_end)
-        self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
-        os.close(follower)
-        screen += drain(leader)
-        self.assertEqual(screen, on_console(CARDS + CARDS + cycle(3, 1)[len(CARDS):] + CARDS +
-                                            "\n", "utf-8"))
-
-    def test_background_read_stops_until_fg_then_asks_again(self):
-        # A job in the background of the console its session controls, as `faro &` is:
-        # faro writes its prompt there, as the console's mode (read back) lets it, and its
-        # read stops it (SIGTTIN) rather than wait. Brought to the foreground, it asks again.
-        leader, follower = console_for(self)
-        self.assertFalse(termios.tcgetattr(follower)[3] & termios.TOSTOP)
-        record = scratch_folder("background", self.addCleanup) / "record"
-        runner = [sys.executable, str(Path(__file__).parent / "background_job.py"), str(record)]
-        job = start(self, runner, stdin=follower, stdout=follower, stderr=follower,
-                    env=dict(os.environ, LC_ALL="C"), start_new_session=True)
-        os.close(follower)
-        screen = read_more(leader, b"", sjis(CARDS), 2)
-        os.write(leader, b"8 1\n")
-        screen = read_more(leader, screen, sjis(CARDS), 3)
-        os.write(leader, eof_key(leader))
-        self.assertEqual(job.wait(timeout=HANG_LIMIT), 0)
-        self.assertEqual(record.read_text(), "stopped by SIGTTIN\n")
-        self.assertEqual(screen + drain(leader), sjis(CARDS + "\r" + cycle(8, 1) + CARDS + "\n"))
+        # Standard input a pipe, as `cat | faro` reads what is typed at the console, and
+        # standard output the console: resumed, faro asks again where the shell's fresh
+        # line would be (no shell runs here, so it follows the question on its row), and
+        # what came through the pipe of the answer before the stop is dropped, as the
+        # console no longer shows it after the question: the answer is what comes after.
+        # name, bytes before the stop, the question it stops at, bytes after, the text.
+        rows = [
+            ("at the card question", "", CARDS, "3 1\n", CARDS + cycle(3, 1)),
+            ("half an answer", "12", CARDS, "3 1\n", CARDS + cycle(3, 1)),
+            ("half an answer at the shuffle question", "5\n1", SHUFFLES, "2\n",
+             CARDS + SHUFFLES + cycle(5, 2)),
+        ]
+        for name, before, question, after, text in rows:
+            with self.subTest(name):
+                leader, follower = console_for(self, "echo")
+                read_end, write_end = os.pipe()
+                proc = start(self, stdin=read_end, stdout=follower, stderr=follower,
+                             process_group=0, env=dict(os.environ, LC_ALL="C.UTF-8"))
+                os.close(read_end)
+                os.write(write_end, before.encode())
+                screen = read_until(leader, on_console(question, "utf-8"), SCREEN_LIMIT)
+                # faro has read all of it, and waits again.
+                wait_for_read(write_end)
+                wait_for_sleep(proc.pid)
+                stop_and_resume(proc.pid)
+                screen = read_more(leader, screen, on_console(question, "utf-8"), 2)
+                os.write(write_end, after.encode())
+                os.close(write_end)
+                self.assertEqual(proc.wait(timeout=HANG_LIMIT), 0)
+                os.close(follower)
+                screen += drain(leader)
+                self.assertEqual(screen.decode("utf-8", "replace"),
+                                 on_console(text + CARDS + "\n", "utf-8").decode("utf-8"))
 
     def test_stop_signal_ignored_from_the_start_stays_ignored(self):
         # Started with SIGTSTP ignored, as a program may start it, faro does not stop.

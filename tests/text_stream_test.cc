@@ -204,6 +204,9 @@ struct Arrangement {
   /// Whether the input is typed at a console that echoes nothing of it, and at which the
   /// program is stopped and resumed, rather than coming from a pipe.
   bool typed = false;
+  /// Whether the input comes through a pipe from a console at which the program is
+  /// stopped and resumed.
+  bool piped = false;
 };
 
 /// Text input served in the given reads and tied to the output into `sink`, with what
@@ -215,8 +218,9 @@ struct TiedInput {
         bytes(std::move(chunks), arrangement.at_end),
         broken(bytes, arrangement.break_at, &job),
         source(broken, sink),
-        line(arrangement.typed ? &keyboard : nullptr, arrangement.typed ? &job : nullptr),
-        in(source, out, line) {
+        line(arrangement.typed ? &keyboard : nullptr,
+             arrangement.typed || arrangement.piped ? &job : nullptr),
+        in(source, out, line, arrangement.piped ? Input::kPipe : Input::kOther) {
     keyboard.echoes = Echo::kNothing;
   }
 
@@ -289,6 +293,18 @@ TEST(TextInput, ResumeWithNoConsoleOnlyFlushes) {
   EXPECT_EQ(tied.sink.bytes, "first?");
   EXPECT_EQ(tied.job.resumes(), 1U);
   EXPECT_EQ(tied.in.breaks(), 0U);
+}
+
+TEST(TextInput, BreakCutsAnAnswerThatComesThroughAPipe) {
+  // Through a pipe from the console, as `cat | faro` reads it: "12" came before the
+  // break, which the input counts, so that the answer begun is dropped.
+  TiedInput piped({"12", "3 1\n"}, {.break_at = 1, .piped = true});
+  EXPECT_EQ(piped.in.peek(), '1');
+  piped.in.next();
+  piped.in.next();
+  EXPECT_EQ(piped.in.breaks(), 0U);
+  EXPECT_EQ(piped.in.peek(), '3');
+  EXPECT_EQ(piped.in.breaks(), 1U);
 }
 
 TEST(TextInput, ResumeAsksAgainOnlyWhereTheQuestionIsShown) {
