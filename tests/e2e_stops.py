@@ -35,9 +35,10 @@ class StopAndResume(unittest.TestCase):
     # every prompt the row expects, the input is ended: by the end-of-file key, or by a
     # Ctrl-Z byte where keys are handed over as typed.
     # name, mode, keys before, signals ("ctrl-z, ignored" and "ctrl-z, blocked" with faro
-    # started with SIGTSTP so), how many card questions (or, as a pair, which question how
-    # many times) are out before the keys after are typed, keys after, what the console
-    # shows (faro's text with "\n" as CR LF, echoes in [ ]), where standard output goes.
+    # started with SIGTSTP so, "stop, twice" one stop after another), how many card
+    # questions (or, as a pair, which question how many times) are out before the keys
+    # after are typed, keys after, what the console shows (faro's text with "\n" as CR LF,
+    # echoes in [ ]), where standard output goes.
     # The console passes output through unchanged, as under stty -opost, so an echoed line
     # feed and the shell's fresh line after a resume keep the cursor's column: what is
     # written there starts with a carriage return.
@@ -87,6 +88,10 @@ class StopAndResume(unittest.TestCase):
         ("SIGTSTP through the master at the shuffle question", "echo", "5\r|1", "master",
          (SHUFFLES, 2), "2\r", CARDS + "[5\n]\r" + SHUFFLES + "[1]\n" + SHUFFLES +
          "[2\n]\r" + cycle(5, 2)[len(CARDS + SHUFFLES):] + CARDS + "\n", "console"),
+        # Two stops at one question: it is asked again after each.
+        ("two stops at the prompt", "echo", "", "stop, twice", 3, "8 1\r",
+         CARDS + "\r" + CARDS + "\r" + CARDS + "[8 1\n]\r" + cycle(8, 1)[len(CARDS):] + CARDS +
+         "\n", "console"),
         ("stop at the prompt", "echo", "", "stop", 2, "8 1\r",
          CARDS + "\r" + CARDS + "[8 1\n]\r" + cycle(8, 1)[len(CARDS):] + CARDS + "\n",
          "console"),
@@ -309,7 +314,12 @@ class StopAndResume(unittest.TestCase):
             echo = part.replace(END, "").replace("\r", "\n").encode()
             screen = read_more(leader, screen, echo) if echo else screen
             wait_for_read(follower)
-        if signals == "stop":
+        if signals == "stop" and started == "twice":
+            # The second once the question is out again after the first.
+            stop_and_resume(proc.pid)
+            screen = read_more(leader, screen, prompt, 2)
+            stop_and_resume(proc.pid)
+        elif signals == "stop":
             stop_and_resume(proc.pid)
             if not on_screen:
                 # Typed keys count from the moment faro has taken the resume in, which the
