@@ -22,8 +22,9 @@ class Arrangements(unittest.TestCase):
     make: each on the console, on the same console by its other name /dev/tty, on another
     console, a pipe or a file; the console echoing everything, nothing, or line feeds only,
     handing over lines or single keys; the answers typed after each prompt, typed ahead, or
-    both in one run. In every row each console shows no blank line, every complaint starts
-    a line, and the last line is closed, once; each pipe and file gets exactly its bytes."""
+    both in one run. In every row each console that faro writes to shows no blank line and
+    every question it was given, every complaint starts a line, and the last line is closed,
+    once; each pipe and file gets exactly its bytes."""
 
     # Each input: its answers, END standing for the key that ends the input, which also
     # follows the last answer; how many prompts are out before each answer is typed after
@@ -40,7 +41,8 @@ class Arrangements(unittest.TestCase):
         "abc, end": ([b"abc" + END], [1], CARDS + CARDS, NOT_A_NUMBER, None),
         "blank, then ab, end": ([b"\nab" + END], [1], CARDS + CARDS, NOT_A_NUMBER, None),
     }
-    # name, stdin, stdout, stderr, console mode, when the answers are typed, input
+    # name, stdin, stdout, stderr, console mode, when the answers are typed, input, and
+    # optionally "no controlling terminal" for faro in a session without one
     ROWS = [
         ("all on the console", "console", "console", "console", "echo", "after", "lines"),
         ("typed ahead", "console", "console", "console", "echo", "ahead", "lines"),
@@ -93,6 +95,13 @@ class Arrangements(unittest.TestCase):
         # Typed at faro's own console, shown on one that no session controls.
         ("stdout and stderr another console", "console", "other", "other", "echo", "after",
          "lines"),
+        # Two consoles of one file system (one st_dev, two st_rdev), and neither faro's
+        # controlling terminal (each tells no session): still two consoles, the echo on the
+        # first moves nothing on the second.
+        ("stdout and stderr another console, neither controlling", "console", "other",
+         "other", "echo", "after", "lines", "no controlling terminal"),
+        ("stdout and stderr another console, neither controlling, blank lines", "console",
+         "other", "other", "echo", "after", "blank lines", "no controlling terminal"),
     ]
 
     def test_arrangements(self):
@@ -193,8 +202,9 @@ class ArrangedRun:
     their prompts come out, and then what each stream got, checked."""
 
     def __init__(self, test: Arrangements, stdin: str, stdout: str, stderr: str, mode: str,
-                 typed: str, given: str):
+                 typed: str, given: str, session: str = "controlling terminal"):
         self.test = test
+        self.controlled = session == "controlling terminal"
         self.mode = mode
         self.kinds = {"stdin": stdin, "stdout": stdout, "stderr": stderr}
         answers, self.prompts, self.out_text, self.err_text, self.shown_before_end = (
@@ -307,11 +317,13 @@ class ArrangedRun:
 
     def start_faro(self) -> subprocess.Popen:
         """Starts faro on the streams, in a session of its own whose controlling terminal
-        is the console, so that /dev/tty names it."""
+        is the console, so that /dev/tty names it, unless the row gives it none."""
         follower = self.consoles["console"][1]
         on_tty = [n for n, stream in enumerate(self.kinds) if self.kinds[stream] == "tty"]
 
         def take_console():
+            if not self.controlled:
+                return
             fcntl.ioctl(follower, termios.TIOCSCTTY, 0)
             for n in on_tty:
                 tty = os.open("/dev/tty", os.O_RDWR)
@@ -324,6 +336,13 @@ class ArrangedRun:
         for fd in set(self.fds.values()) - {self.consoles["console"][1],
                                              self.consoles["other"][1]}:
             os.close(fd)
+        if not self.controlled:
+            # No controlling terminal, and two consoles that only their devices tell apart.
+            stat = Path(f"/proc/{proc.pid}/stat").read_text().rsplit(")", 1)[1].split()
+            self.test.assertEqual(int(stat[4]), 0)
+            one, two = (os.fstat(self.consoles[kind][1]) for kind in ("console", "other"))
+            self.test.assertEqual(one.st_dev, two.st_dev)
+            self.test.assertNotEqual(one.st_rdev, two.st_rdev)
         return proc
 
     def output_shown(self) -> bool:
@@ -379,6 +398,12 @@ class ArrangedRun:
                      kind == "console" and self.kinds[stream] == "tty"]
             self.check_screen(kind, screen, self.err_text if "stderr" in on_it else "",
                               bool(on_it))
+            if "stdout" in on_it and kind == "other" and self.kinds["stdin"] != "other":
+                # Every question is still on the screen where nothing is typed: nothing was
+                # written over one.
+                rows, _ = terminal_rows(screen.replace(b"\x1a", b""))
+                self.test.assertEqual(sum(row.count(CARDS) for row in rows),
+                                      self.out_text.count(CARDS), screen)
 
     def check_screen(self, kind: str, screen: bytes, complaints: str, written: bool):
         """A console's screen, from its first byte to its last: no blank line, every
@@ -391,8 +416,10 @@ class ArrangedRun:
         self.test.assertEqual(rows[-1], "", f"{kind} left its last line open: {screen!r}")
         if written:
             self.test.assertEqual(column, 0, f"{kind} left the cursor in mid-line: {screen!r}")
-        self.test.assertNotIn("", [row.strip() for row in rows[:-1]],
-                         f"{kind} shows a blank line: {screen!r}")
+        # A console that faro does not write to shows only what was typed there.
+        if written:
+            self.test.assertNotIn("", [row.strip() for row in rows[:-1]],
+                                  f"{kind} shows a blank line: {screen!r}")
         complaint = NOT_A_NUMBER.strip()
         self.test.assertEqual(sum(row.count(complaint) for row in rows), complaints.count(complaint),
                          screen)
