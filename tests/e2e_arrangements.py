@@ -68,6 +68,15 @@ class Arrangements(unittest.TestCase):
         # is echoed as ^J and leaves the cursor on its line.
         ("keys as typed, line feeds as Ctrl-J", "console", "console", "console",
          "-icanon -icrnl", "after", "lines"),
+        # Echoed raw, Ctrl-J is a bare line feed: the cursor is on the next line already.
+        ("keys as typed, echoed raw, line feeds as Ctrl-J", "console", "console", "console",
+         "-icanon -echoctl -icrnl", "after", "lines"),
+        # Lines handed over, Ctrl-J ends a line whatever Enter is made into.
+        ("line feeds as Ctrl-J", "console", "console", "console", "echo -icrnl", "after",
+         "lines"),
+        # Handing over keys as typed, the console echoes no line feed at all.
+        ("keys as typed, line feeds echoed only for lines", "console", "console", "console",
+         "-echo -icanon echonl", "after", "lines"),
         ("answers typed ahead, then a blank line after", "console", "console", "console",
          "echo", "both", "answers typed ahead, then a blank line"),
         ("stdin /dev/tty", "tty", "console", "console", "echo", "after", "lines"),
@@ -215,6 +224,7 @@ class ArrangedRun:
         # when it is closed.
         self.end = b"\x1a" if "-icanon" in mode.split() else Arrangements.END
         self.steps = [keys.replace(Arrangements.END, self.end) for keys in answers]
+        self.blank_typed = any(keys.startswith(b"\n") or b"\n\n" in keys for keys in answers)
         # The descriptors faro gets, the test's ends of the pipes, and the files, by stream.
         self.fds: dict[str, int] = {}
         self.ends: dict[str, int] = {}
@@ -398,9 +408,9 @@ class ArrangedRun:
                      kind == "console" and self.kinds[stream] == "tty"]
             self.check_screen(kind, screen, self.err_text if "stderr" in on_it else "",
                               bool(on_it))
-            if "stdout" in on_it and kind == "other" and self.kinds["stdin"] != "other":
-                # Every question is still on the screen where nothing is typed: nothing was
-                # written over one.
+            if "stdout" in on_it and not self.blank_typed:
+                # Every question is still on the screen: nothing was written over one. (A
+                # blank line typed leaves the question awaited where it stands.)
                 rows, _ = terminal_rows(screen.replace(b"\x1a", b""))
                 self.test.assertEqual(sum(row.count(CARDS) for row in rows),
                                       self.out_text.count(CARDS), screen)
