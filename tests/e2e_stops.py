@@ -88,6 +88,14 @@ class StopAndResume(unittest.TestCase):
         ("SIGTSTP through the master at the shuffle question", "echo", "5\r|1", "master",
          (SHUFFLES, 2), "2\r", CARDS + "[5\n]\r" + SHUFFLES + "[1]\n" + SHUFFLES +
          "[2\n]\r" + cycle(5, 2)[len(CARDS + SHUFFLES):] + CARDS + "\n", "console"),
+        # A stop once the first answer is read and the shuffle question is out: only that
+        # question is asked again, not the card question before it on the screen.
+        ("stop at the shuffle question", "echo", "5\r|", "stop", (SHUFFLES, 2), "2\r",
+         CARDS + "[5\n]\r" + SHUFFLES + "\r" + SHUFFLES + "[2\n]\r" +
+         cycle(5, 2)[len(CARDS + SHUFFLES):] + CARDS + "\n", "console"),
+        ("stop at the shuffle question, line feeds echoed only", "-echo echonl", "5\r|", "stop",
+         (SHUFFLES, 2), "2\r", CARDS + "[\n]\r" + SHUFFLES + "\r" + SHUFFLES + "[\n]\r" +
+         cycle(5, 2)[len(CARDS + SHUFFLES):] + CARDS + "\n", "console"),
         # Two stops at one question: it is asked again after each.
         ("two stops at the prompt", "echo", "", "stop, twice", 3, "8 1\r",
          CARDS + "\r" + CARDS + "\r" + CARDS + "[8 1\n]\r" + cycle(8, 1)[len(CARDS):] + CARDS +
@@ -312,6 +320,8 @@ class StopAndResume(unittest.TestCase):
             # faro has read what was typed before the signals come: the console has taken
             # it once it has echoed it, and faro has read it once nothing waits any more.
             echo = part.replace(END, "").replace("\r", "\n").encode()
+            if "-echo" in mode.split():
+                echo = b"\n" * echo.count(b"\n") if "echonl" in mode.split() else b""
             screen = read_more(leader, screen, echo) if echo else screen
             wait_for_read(follower)
         if signals == "stop" and started == "twice":
