@@ -106,6 +106,11 @@ class StopAndResume(unittest.TestCase):
         ("half an answer typed, keys as typed", "-icanon", "12", "stop", 2, "3 1\r",
          CARDS + "[12]\r" + CARDS + "[3 1\n]\r" + cycle(3, 1)[len(CARDS):] + CARDS +
          "[^Z]\n", "console"),
+        # A count refused as too large, the rest of its line awaited: the stop throws the
+        # line away, and the question asked again is the only one before "3 1".
+        ("a count too large thrown away by a stop, keys as typed", "-icanon", "2000 ", "stop",
+         2, "3 1\r", CARDS + "[2000 ]\r" + CARDS + "[3 1\n]\r" + cycle(3, 1)[len(CARDS):] +
+         CARDS + "[^Z]\n", "console"),
         # Stopped and resumed with "12" still in the console's line, as a stop signal that
         # a program sends leaves it, and Ctrl-Z where the console keeps the line (noflsh):
         # faro throws it away itself.
