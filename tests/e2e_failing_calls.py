@@ -67,6 +67,11 @@ class FailingCalls(unittest.TestCase):
             ("tcgetattr fails, Ctrl-Z at a terminal's first program", "tcgetattr:1-:EIO", SOME,
              self.first_program, 0, "", sjis(CARDS + "\n") + transcript(3, 1) + b"\r\n",
              True),
+            # Keys handed over as typed, Ctrl-Z echoed as ^Z at a terminal's first program,
+            # standard output a file: the wait after it fails, and the complaint starts a
+            # line of its own after the ^Z.
+            ("ppoll fails after Ctrl-Z at a terminal's first program", "ppoll:2:ENOMEM", ONCE,
+             self.first_program_then_an_error, 1, "", b"^Z" + sjis("\n" + READ_ERROR), True),
             # The stop signals cannot be set up: what was set up is put back, and faro goes
             # on without following stops, so a stop and a resume ask nothing again. The
             # first row, the control, fails no call of the few there are and asks again, as
@@ -199,6 +204,27 @@ class FailingCalls(unittest.TestCase):
         os.close(follower)
         out += drain(leader)
         return proc.wait(timeout=HANG_LIMIT), out, proc.stderr.read()
+
+    def first_program_then_an_error(self, fail: str) -> tuple[int, bytes, bytes]:
+        """faro the first program of a console that hands over keys as typed, echoes them
+        and leaves Enter a carriage return, standard output a file and standard error the
+        console: Ctrl-Z once the question is in the file, then nothing; the console's
+        screen stands for standard output, the file holding the question alone."""
+        leader, follower = console_for(self, "-icanon -icrnl isig")
+        out_path = scratch_folder("failing", self.addCleanup) / "out"
+        out = os.open(out_path, os.O_WRONLY | os.O_CREAT)
+        proc = start(self, stdin=follower, stdout=out, stderr=follower, env=self.env(fail),
+                     start_new_session=True,
+                     preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        os.close(out)
+        wait_until(lambda: out_path.read_bytes() == sjis(CARDS),
+                   lambda: f"the file holds {out_path.read_bytes()!r}")
+        wait_for_sleep(proc.pid)
+        os.write(leader, bytes([termios.tcgetattr(follower)[6][termios.VSUSP][0]]))
+        status = proc.wait(timeout=HANG_LIMIT)
+        os.close(follower)
+        self.assertEqual(out_path.read_bytes(), sjis(CARDS))
+        return status, drain(leader), b""
 
     def console(self, fail: str, locale: str = "C", mode: str = "-echo",
                 keys: bytes = b"8 1\r") -> tuple[int, bytes, bytes]:
