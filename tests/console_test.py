@@ -423,7 +423,8 @@ class WineConsole(ConsoleCase):
         write_error = WRITE_ERROR.rstrip("\n")
         read_error = READ_ERROR.rstrip("\n")
         rows = [
-            # FARO_FAIL, keys typed after the prompt, the screen
+            # FARO_FAIL, keys typed after the prompt, the screen, and optionally "keys" for
+            # a console whose line input is off as well as its echo
             ("WriteConsoleW:1:EIO", None, [write_error, "[exit 1]"]),
             ("WriteConsoleW:1:none", None, [write_error, "[exit 1]"]),
             ("ReadConsoleW:1:EIO", None, [CARDS, read_error, "[exit 1]"]),
@@ -437,13 +438,18 @@ class WineConsole(ConsoleCase):
             ("GetConsoleMode:5:EIO", ("abc", "Enter", "C-z", "Enter"),
              [CARDS + "abc", COMPLAINT, CARDS + "^Z",
               "[exit 0]"]),
+            # On a console whose line input is off, whether keys come as typed is not
+            # known: they are taken for lines, and the complaint about "x" comes at once,
+            # before the line's end.
+            ("GetConsoleMode:5:EIO", ("x",), [CARDS, COMPLAINT], "keys"),
         ]
-        for fail, keys, screen in rows:
-            with self.subTest(fail):
+        for fail, keys, screen, *keys_as_typed in rows:
+            with self.subTest(fail, keys=keys):
                 # The library records each failure it makes: exactly the one named.
                 record = scratch_folder("record", self.addCleanup) / "record"
-                tmux = self.start_wine(FAULTS, env=dict(self.env, FARO_FAIL=fail,
-                                                        FARO_RECORD=str(record)))
+                launcher = (ECHO_OFF, "--keys") if keys_as_typed else ()
+                tmux = self.start_wine(*launcher, FAULTS, env=dict(self.env, FARO_FAIL=fail,
+                                                                   FARO_RECORD=str(record)))
                 if keys is not None:
                     tmux.wait_for([CARDS])
                     self.wait_until_console_takes_keys(tmux)
