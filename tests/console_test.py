@@ -457,6 +457,28 @@ class WineConsole(ConsoleCase):
                 tmux.wait_for(screen)
                 self.assertEqual(record.read_text(), f"fault {fail.partition(':')[0]}\n")
 
+    def test_keys_as_typed_the_complaint_waits_for_the_line_end(self):
+        # Line input off: "x" is read alone, and the complaint about it waits until the
+        # line has ended. The second read, of the rest of the line, is recorded as it
+        # begins; standard error, a file, holds nothing then, and the complaint only once
+        # Ctrl-J has ended the line.
+        err = scratch_folder("console", self.addCleanup) / "err"
+        record = scratch_folder("record", self.addCleanup) / "record"
+        tmux = self.start_wine(ECHO_OFF, "--keys", FAULTS, redirect=f"2> {err}",
+                               env=dict(self.env, FARO_FAIL="ReadConsoleW:2:pass",
+                                        FARO_RECORD=str(record)))
+        tmux.wait_for([CARDS])
+        self.wait_until_console_takes_keys(tmux)
+        tmux.type("x")
+        wait_until(lambda: record.exists() and record.read_text() == "fault ReadConsoleW\n",
+                   lambda: "the second read never began")
+        self.assertEqual(err.read_bytes(), b"")
+        tmux.type("C-j")
+        wait_until(lambda: err.read_bytes() == sjis(NOT_A_NUMBER),
+                   lambda: f"standard error holds {err.read_bytes()!r}")
+        tmux.type("C-z")
+        tmux.wait_until(lambda rows: bool(rows) and rows[-1].endswith("[exit 0]"), "[exit 0]")
+
     def test_unit_tests_that_need_a_console(self):
         # The held-back lead byte goes out with its trail byte, "1カ2" on a row of its own;
         # the last write, after the test lets go of the console, must fail. Its verdict is

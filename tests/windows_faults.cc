@@ -3,9 +3,11 @@
 // or, as CALL:N-:ERROR, on every use from the Nth on. CALL is _write, _read,
 // WriteConsoleW, ReadConsoleW or GetConsoleMode. ERROR "none" makes the call succeed
 // having taken or given nothing; EIO or ENOSPC makes it fail, with that errno for the C
-// runtime's calls and ERROR_GEN_FAILURE for the console's. Each failure made is recorded
-// in FARO_RECORD's file (act_record.h). FARO_WRITES=PATH appends the size of each _write
-// to standard output to the file PATH, a line each.
+// runtime's calls and ERROR_GEN_FAILURE for the console's; "pass" lets it go through, so
+// that the record tells only that the use was reached. Each failure made, and each use
+// passed, is recorded in FARO_RECORD's file (act_record.h) before the call is made.
+// FARO_WRITES=PATH appends the size of each _write to standard output to the file PATH, a
+// line each.
 #include <io.h>
 #include <windows.h>
 
@@ -22,10 +24,12 @@ namespace {
 /// What a call does on a use that FARO_FAIL names.
 enum class Fault { kTakesNothing, kFails };
 
-/// What this use of `call` does: nothing but go through when FARO_FAIL does not name it.
+/// What this use of `call` does: nothing but go through when FARO_FAIL does not name it,
+/// or names it to pass.
 std::optional<Fault> fault_of(std::string_view call, unsigned long& uses) {
   if (!faro_fail::fails_now(call, uses)) return std::nullopt;
   const std::string_view error = faro_fail::failure().error;
+  if (error == "pass") return std::nullopt;
   if (error == "none") return Fault::kTakesNothing;
   if (error == "EIO" || error == "ENOSPC") return Fault::kFails;
   faro_fail::unknown_error();
