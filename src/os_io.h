@@ -34,6 +34,10 @@ enum class Device {
 /// and the answer handed to them.
 Device device_of(int fd);
 
+/// What `fd`, standard input, comes through: a pipe or something else. On Windows, where no
+/// break ever cuts an answer, always something else.
+Input input_of(int fd);
+
 /// How the process's consoles show faro's Shift_JIS text, decided once, where the standard
 /// streams are opened, and handed to each FdSink on a console. On POSIX systems the locale
 /// names the consoles' character set: deciding sets the locale's character type from the

@@ -280,6 +280,11 @@ void use_binary_streams() {}
 
 Device device_of(int fd) { return ::isatty(fd) == 1 ? Device::kConsole : Device::kOther; }
 
+Input input_of(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode) ? Input::kPipe : Input::kOther;
+}
+
 bool same_console(int fd, int console) {
   struct stat one {};
   struct stat two {};

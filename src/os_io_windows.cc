@@ -176,6 +176,8 @@ Device device_of(int fd) {
   return ::GetConsoleMode(handle_of(fd), &mode) != 0 ? Device::kConsole : Device::kOther;
 }
 
+Input input_of(int /*fd*/) { return Input::kOther; }
+
 bool same_console(int /*fd*/, int /*console*/) {
   // A process has one console at most: a handle that is a console is it.
   return true;

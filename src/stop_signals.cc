@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -223,11 +222,6 @@ int followed_console(int text, bool input_on_console) {
 
 Shell shell_of(bool input_on_console, bool typed_there) {
   return input_on_console && !typed_there ? Shell::kElsewhere : Shell::kHere;
-}
-
-Input input_of(int fd) {
-  struct stat status {};
-  return ::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode) ? Input::kPipe : Input::kOther;
 }
 
 bool in_foreground(int fd) {

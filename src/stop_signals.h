@@ -26,20 +26,15 @@ int followed_console(int text, bool input_on_console);
 /// followed (`typed_there` false), else on that one. On Windows, always there.
 Shell shell_of(bool input_on_console, bool typed_there);
 
-/// What `fd`, standard input, comes through: a pipe or something else. On Windows, where no
-/// break ever cuts an answer, always something else.
-Input input_of(int fd);
-
 /// Follows the program's stops and resumes at the console that shows its text: it catches
 /// the stop signals, stops the program as they would and counts each stop that a resume
 /// ends, and each Ctrl-Z there that stopped nothing (every one, where the program was
 /// started with SIGTSTP ignored or held back, which it then catches without stopping).
 /// Each break it counts makes its wake pipe readable, and it holds SIGCONT back but in the
 /// wait for input, so that a break that comes at any moment ends a wait that polls the
-/// pipe. At most one follows
-/// at a time in a process, and its counts start at zero; every call that sets it up is
-/// checked, and where one fails, or another already follows, it follows nothing and the
-/// program goes on without it. On Windows it follows nothing.
+/// pipe. At most one follows at a time in a process, and its counts start at zero; every
+/// call that sets it up is checked, and where one fails, or another already follows, it
+/// follows nothing and the program goes on without it. On Windows it follows nothing.
 class StopSignals : public JobControl {
  public:
   /// Follows the stops at `console` from now on, until this is destroyed, which puts back

@@ -11,8 +11,6 @@ int followed_console(int text, bool /*input_on_console*/) { return text; }
 
 Shell shell_of(bool /*input_on_console*/, bool /*typed_there*/) { return Shell::kHere; }
 
-Input input_of(int /*fd*/) { return Input::kOther; }
-
 StopSignals::StopSignals(int console) : console_(console) {}
 
 StopSignals::~StopSignals() = default;
